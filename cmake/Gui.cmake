@@ -1,0 +1,30 @@
+# The window program: application shell (app) and result views (views).
+pkg_check_modules(GLFW REQUIRED IMPORTED_TARGET glfw3)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+find_package(OpenGL REQUIRED)
+
+# Our own artwork, compiled into the executable.
+file(GLOB ORVANE_ASSETS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/*.png)
+set(ORVANE_ASSETS_CPP ${CMAKE_BINARY_DIR}/generated/assets.cpp)
+if(ORVANE_ASSETS)
+  orvane_embed_dir(${ORVANE_ASSETS_CPP} orvane_asset ${ORVANE_ASSETS})
+  set(ORVANE_ASSETS_EXTRA ${ORVANE_ASSETS_CPP})
+endif()
+
+orvane_library(app
+  GLOBS ${S}/app/*.cpp
+  EXCLUDE "/main\\.cpp$"
+  EXTRA ${ORVANE_ASSETS_EXTRA}
+  DEPS export audit crawler common PkgConfig::IMGUI PkgConfig::GLFW OpenGL::GL PkgConfig::GTK
+       ${CMAKE_DL_LIBS})
+
+orvane_library(views GLOBS ${S}/views/*.cpp DEPS app)
+# The central panel draws the views and the views use the shell's widgets.
+target_link_libraries(app PUBLIC views)
+
+if(EXISTS ${S}/app/main.cpp)
+  add_executable(orvane-crawlmere ${S}/app/main.cpp)
+  target_link_libraries(orvane-crawlmere PRIVATE app views)
+  target_compile_options(orvane-crawlmere PRIVATE ${ORVANE_WARNINGS})
+endif()

@@ -1,0 +1,49 @@
+#pragma once
+// UTF-8 text rules shared by every module: white space is the Unicode
+// White_Space set, lengths are counted in code points, words are runs of
+// non-white-space, case folding touches ASCII letters only. Invalid UTF-8 is
+// read as U+FFFD one byte at a time and never fails.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// Decodes one code point at s[i], advancing i. Malformed, overlong, surrogate
+// or truncated sequences yield U+FFFD and advance by one byte.
+char32_t next_code_point(std::string_view s, std::size_t& i);
+
+bool is_white_space(char32_t c);
+
+// Trimmed view of s (Unicode White_Space at both ends).
+std::string_view trim_view(std::string_view s);
+std::string trim(std::string_view s);
+
+// Number of code points (invalid bytes count one each).
+std::size_t char_count(std::string_view s);
+
+// Number of maximal runs of non-white-space code points.
+std::size_t word_count(std::string_view s);
+
+// First n code points of s (byte-exact prefix).
+std::string_view first_chars(std::string_view s, std::size_t n);
+
+char ascii_lower(char c);
+std::string ascii_lower(std::string_view s);
+void ascii_lower_in_place(std::string& s);
+bool iequals_ascii(std::string_view a, std::string_view b);
+bool starts_with_ascii_ci(std::string_view s, std::string_view prefix);
+bool ends_with_ascii_ci(std::string_view s, std::string_view suffix);
+
+// Replaces invalid UTF-8 with U+FFFD (one per invalid byte).
+std::string sanitize_utf8(std::string_view s);
+bool is_valid_utf8(std::string_view s);
+
+void append_utf8(std::string& out, char32_t c);
+
+// Locale-independent fixed-point formatting ("{:.1}" and friends).
+std::string format_fixed(double value, int decimals);
+
+}  // namespace text
