@@ -1,17 +1,16 @@
 // Fetch throughput of the crawl runtime against a local test server, with 8
 // fetches in flight as the crawl keeps them, next to the ceiling: the same
-// server's requests per second under 8 plain keep-alive clients that do no
-// work of their own, measured in the same run.
+// server's requests per second under a bare libcurl client with 8 transfers
+// in flight that does no work of its own, measured in the same run.
 //
 //   build/bench/fetch_bench --benchmark_min_time=2
 
 #include <benchmark/benchmark.h>
-#include <httplib.h>
+#include <curl/curl.h>
 
 #include <atomic>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "crawler/fetch.h"
@@ -65,38 +64,54 @@ TestServer::Tls tls_of(const benchmark::State& state) {
     return state.range(0) ? TestServer::Tls::Trusted : TestServer::Tls::None;
 }
 
-// The ceiling: 8 threads, each with one keep-alive connection, requesting
-// the same pages as fast as the server answers them.
+// The ceiling: the same server driven by a bare libcurl multi handle on the
+// calling thread, 8 transfers in flight over kept-alive connections, bodies
+// thrown away: no worker pool, no header parsing, no extraction. (Eight
+// blocking client threads are no good here: on a shared machine they and the
+// server's threads oversubscribe the cores and the figure collapses.)
 void BM_ServerCeiling(benchmark::State& state) {
     testsupport::clear_proxy_environment();
     Site site(tls_of(state));
     const std::string ca_path = std::string(ORVANE_SOURCE_DIR) + "/tests/data/tls/ca.pem";
-    std::vector<std::unique_ptr<httplib::Client>> clients;
+    auto discard = +[](char*, size_t size, size_t n, void*) -> size_t { return size * n; };
+    std::vector<std::string> urls;
+    for (int i = 0; i < kPages; ++i) urls.push_back(site.server.url("/p/" + std::to_string(i)));
+    CURLM* multi = curl_multi_init();
+    std::vector<CURL*> handles;
     for (int t = 0; t < kInFlight; ++t) {
-        auto c = std::make_unique<httplib::Client>(site.server.url(""));
-        c->set_keep_alive(true);
-        c->set_ca_cert_path(ca_path.c_str());
-        clients.push_back(std::move(c));
+        CURL* h = curl_easy_init();
+        curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discard);
+        curl_easy_setopt(h, CURLOPT_CAINFO, ca_path.c_str());
+        handles.push_back(h);
     }
     std::size_t failures = 0;
     for (auto _ : state) {
-        std::atomic<int> next{0};
-        std::atomic<std::size_t> failed{0};
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kInFlight; ++t) {
-            threads.emplace_back([&, t] {
-                for (int i; (i = next++) < kBatch;) {
-                    auto r = clients[t]->Get("/p/" + std::to_string(i % kPages));
-                    if (!r || r->status != 200 || r->body.empty()) ++failed;
-                }
-            });
+        int started = 0, done = 0;
+        auto start = [&](CURL* h) {
+            curl_easy_setopt(h, CURLOPT_URL, urls[started++ % kPages].c_str());
+            curl_multi_add_handle(multi, h);
+        };
+        for (CURL* h : handles) start(h);
+        while (done < kBatch) {
+            int running = 0, queued = 0;
+            curl_multi_perform(multi, &running);
+            while (CURLMsg* m = curl_multi_info_read(multi, &queued)) {
+                if (m->msg != CURLMSG_DONE) continue;
+                CURL* h = m->easy_handle;
+                long status = 0;
+                curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+                if (m->data.result != CURLE_OK || status != 200) ++failures;
+                ++done;
+                curl_multi_remove_handle(multi, h);
+                if (started < kBatch) start(h);
+            }
+            if (done < kBatch) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
-        for (auto& th : threads) th.join();
-        failures += failed;
     }
+    for (CURL* h : handles) curl_easy_cleanup(h);
+    curl_multi_cleanup(multi);
     state.SetItemsProcessed(state.iterations() * kBatch);
     state.counters["failures"] = static_cast<double>(failures);
-    clients.clear();
 }
 
 // The crawl runtime: fetch_single tasks in a join set, refilled to 8 in

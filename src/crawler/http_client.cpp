@@ -1,7 +1,12 @@
 #include "crawler/http_client.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
+#include <climits>
 #include <exception>
 #include <future>
 
@@ -136,10 +141,19 @@ struct HttpClient::Impl {
     RuntimeHandle runtime;
     std::string user_agent;
     curl_slist* headers = nullptr;
-    std::string ca_storage;  // built-in roots plus the test CA, when one is given
-    curl_blob ca{};
+    // The trusted roots, parsed once and shared by every TLS connection.
+    // (Handing libcurl the PEM bundle as a blob instead costs a copy and a
+    // compare of the whole bundle on every transfer.)
+    X509_STORE* roots = nullptr;
+    // The extra test CA, also set as libcurl's CA blob: libcurl then keeps
+    // connections verified against different root sets apart in the shared
+    // pool (it does not compare the stores).
+    curl_blob extra_ca{};
 
-    ~Impl() { curl_slist_free_all(headers); }
+    ~Impl() {
+        curl_slist_free_all(headers);
+        X509_STORE_free(roots);
+    }
 };
 
 namespace {
@@ -201,11 +215,19 @@ private:
         set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
         set(CURLOPT_SSL_VERIFYPEER, 1L);
         set(CURLOPT_SSL_VERIFYHOST, 2L);
-        // Only the built-in roots: no CA file or folder of the system.
-        set(CURLOPT_CAINFO_BLOB, &c.ca);
+        // Only the built-in roots: no CA file or folder of the system; the
+        // TLS context gets the client's store right before the handshake
+        // (also for an HTTPS proxy).
+        if (c.extra_ca.len) {
+            set(CURLOPT_CAINFO_BLOB, &c.extra_ca);
+        } else {
+            set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+        }
         set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-        set(CURLOPT_PROXY_CAINFO_BLOB, &c.ca);
+        set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
         set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
+        set(CURLOPT_SSL_CTX_FUNCTION, &HttpTransfer::on_ssl_context);
+        set(CURLOPT_SSL_CTX_DATA, c.roots);
         set(CURLOPT_HEADERFUNCTION, &HttpTransfer::on_header);
         set(CURLOPT_HEADERDATA, this);
         set(CURLOPT_WRITEFUNCTION, &HttpTransfer::on_body);
@@ -215,6 +237,13 @@ private:
     }
 
     bool follows_redirects() const { return client_->options.max_redirects > 0; }
+
+    static CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* roots) {
+        auto* store = static_cast<X509_STORE*>(roots);
+        if (!store || X509_STORE_up_ref(store) != 1) return CURLE_SSL_CERTPROBLEM;
+        SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);  // takes the reference
+        return CURLE_OK;
+    }
 
     // Decides, once the head of a final response is in, whether its body is
     // read. Returns false to end the transfer at once.
@@ -357,6 +386,29 @@ private:
     bool failed_inside_ = false;
 };
 
+// Parses PEM certificates into a fresh store; none when nothing usable.
+X509_STORE* load_roots(std::string_view pem_a, std::string_view pem_b) {
+    X509_STORE* store = X509_STORE_new();
+    if (!store) return nullptr;
+    std::size_t loaded = 0;
+    for (std::string_view pem : {pem_a, pem_b}) {
+        if (pem.empty() || pem.size() > INT_MAX) continue;
+        BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+        if (!bio) continue;
+        while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+            if (X509_STORE_add_cert(store, cert) == 1) ++loaded;
+            X509_free(cert);
+        }
+        BIO_free(bio);
+    }
+    ERR_clear_error();
+    if (loaded == 0) {
+        X509_STORE_free(store);
+        return nullptr;
+    }
+    return store;
+}
+
 HttpError refused_scheme() { return HttpError{HttpErrorKind::Other, "only http and https URLs are requested"}; }
 HttpError runtime_stopped() { return HttpError{HttpErrorKind::Other, "the crawl runtime has stopped"}; }
 
@@ -368,7 +420,9 @@ common::Result<HttpClient> HttpClient::build(const Runtime& runtime, HttpClientO
     if (!(info->features & CURL_VERSION_SSL)) return common::fail("libcurl has no TLS support");
     if (!(info->features & CURL_VERSION_LIBZ)) return common::fail("libcurl has no gzip support");
     if (!(info->features & CURL_VERSION_BROTLI)) return common::fail("libcurl has no Brotli support");
-    if (crawler_ca_bundle_size == 0) return common::fail("the built-in root certificates are missing");
+    if (!info->ssl_version || std::string_view(info->ssl_version).find("OpenSSL") == std::string_view::npos) {
+        return common::fail("libcurl is not built with OpenSSL");
+    }
 
     auto impl = std::make_shared<Impl>();
     impl->runtime = RuntimeHandle(runtime);
@@ -379,18 +433,16 @@ common::Result<HttpClient> HttpClient::build(const Runtime& runtime, HttpClientO
         if (!next) return common::fail("request headers could not be built");
         impl->headers = next;
     }
-    if (options.extra_ca_pem.empty()) {
-        impl->ca.data = const_cast<unsigned char*>(crawler_ca_bundle);
-        impl->ca.len = crawler_ca_bundle_size;
-    } else {
-        impl->ca_storage.assign(reinterpret_cast<const char*>(crawler_ca_bundle), crawler_ca_bundle_size);
-        impl->ca_storage.push_back('\n');
-        impl->ca_storage += options.extra_ca_pem;
-        impl->ca.data = impl->ca_storage.data();
-        impl->ca.len = impl->ca_storage.size();
-    }
-    impl->ca.flags = CURL_BLOB_NOCOPY;
+    impl->roots = load_roots(
+        std::string_view(reinterpret_cast<const char*>(crawler_ca_bundle), crawler_ca_bundle_size),
+        options.extra_ca_pem);
+    if (!impl->roots) return common::fail("the built-in root certificates could not be loaded");
     impl->options = std::move(options);
+    if (!impl->options.extra_ca_pem.empty()) {
+        impl->extra_ca.data = impl->options.extra_ca_pem.data();
+        impl->extra_ca.len = impl->options.extra_ca_pem.size();
+        impl->extra_ca.flags = CURL_BLOB_NOCOPY;
+    }
     return HttpClient(std::move(impl));
 }
 

@@ -226,7 +226,7 @@ TEST_F(FetchTest, ContentTypeDecidesHtml) {
     };
     s.on("/mixed-case", typed("TEXT/HTML; Charset=ISO-8859-1", "caf\xe9"));
     s.on("/xhtml", typed("application/xhtml+xml"));
-    s.on("/none", typed(std::nullopt));
+    s.on("/none", typed(std::nullopt, ""));  // the server types every non-empty body
     s.on("/not-text", typed("text/html\xff"));
     s.on("/empty", typed(""));
     s.on("/json", typed("application/json"));

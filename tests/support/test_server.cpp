@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -92,6 +94,7 @@ TestServer::TestServer(Tls tls, std::size_t threads, std::chrono::seconds keep_a
     if (!server_->is_valid()) throw std::runtime_error("test server could not be set up");
     server_->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     server_->set_keep_alive_max_count(100000);
+    server_->set_tcp_nodelay(true);
     server_->set_keep_alive_timeout(keep_alive.count());
 
     server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -148,8 +151,18 @@ TestServer::TestServer(Tls tls, std::size_t threads, std::chrono::seconds keep_a
         return httplib::Server::HandlerResponse::Handled;
     });
 
+    // httplib listens with a backlog of 5: more simultaneous connections
+    // than that lose their SYN and retry a second later. Listening again on
+    // the bound socket raises the backlog.
+    int listen_fd = -1;
+    server_->set_socket_options([&listen_fd](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listen_fd = sock;
+    });
     port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) throw std::runtime_error("test server could not bind");
+    if (port_ <= 0 || listen_fd < 0 || ::listen(listen_fd, 1024) != 0) {
+        throw std::runtime_error("test server could not bind");
+    }
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

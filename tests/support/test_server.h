@@ -41,7 +41,8 @@ struct RecordedRequest {
 struct Reply {
     int status = 200;
     std::string body;
-    // None sends no Content-Type header; "" sends an empty one.
+    // None sends no Content-Type header (for an empty body only: httplib
+    // types any other as text/plain); "" sends an empty one.
     std::optional<std::string> content_type = std::string("text/html; charset=utf-8");
     // Extra headers, sent as given (values may hold any byte but CR and LF).
     std::vector<std::pair<std::string, std::string>> headers;
