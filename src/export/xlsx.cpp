@@ -158,6 +158,11 @@ common::Status export_full_workbook_xlsx(const std::string& path,
             return common::fail("Excel sheet name error: " + lxw_message(LXW_ERROR_MEMORY_MALLOC_FAILED));
         }
 
+        if (sheet.rows.size() >= LXW_ROW_MAX) {
+            return common::fail("Excel cell error: " +
+                                lxw_message(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE));
+        }
+
         std::vector<double> widths;
         auto fit = [&](std::size_t col, const std::string& cell, bool bold) {
             if (widths.size() <= col) widths.resize(col + 1, 0.0);
