@@ -7,6 +7,7 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "export/c_locale.h"
 
 namespace export_ {
 
@@ -106,6 +107,7 @@ common::Status export_report_to_pdf(const std::string& path, std::string_view ti
                                     const std::vector<ReportSection>& sections) {
     const ReportLayout layout = layout_report(title, website, summary_lines, sections);
 
+    const CLocaleScope c_locale;  // no number in the file may follow the process locale
     HaruError err;
     DocPtr doc(HPDF_New(record_error, &err));
     HPDF_Doc pdf = doc.get();

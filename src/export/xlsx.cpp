@@ -12,6 +12,7 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "export/c_locale.h"
 
 namespace export_ {
 
@@ -129,6 +130,7 @@ double fitted_column_width(std::string_view s, bool bold) {
 
 common::Status export_full_workbook_xlsx(const std::string& path,
                                          const std::vector<WorkbookSheet>& sheets) {
+    const CLocaleScope c_locale;
     TempFile temp;
     if (auto made = temp.create(); !made) {
         return common::fail("Failed saving Excel workbook: " + made.error());

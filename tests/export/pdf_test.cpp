@@ -250,7 +250,7 @@ TEST_F(PdfFileTest, WritesA4ReportWithStandardFontsAndText) {
         const auto at = boxes.find(">" + word + "</word>");
         if (at == std::string::npos) return -1.0;
         const auto tag = boxes.rfind("xMin=\"", at);
-        return std::stod(boxes.substr(tag + 6));
+        return tag == std::string::npos ? -1.0 : std::stod(boxes.substr(tag + 6));
     };
     EXPECT_NEAR(x_min_of("Orvane"), 39.69, 0.3);
     EXPECT_NEAR(x_min_of("Website:"), 39.69, 0.3);
