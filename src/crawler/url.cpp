@@ -125,8 +125,9 @@ constexpr const char* kEmptyHost = "empty host";
 constexpr const char* kInvalidPort = "invalid port number";
 constexpr const char* kTooLong = "URL too long";
 
-// Longest input accepted: its serialisation, at most three bytes per input
-// byte plus the base, must keep every offset inside 32 bits.
+// Longest input accepted. Its serialisation (at most three bytes per input
+// byte, plus the base and a few separators) must also keep every offset
+// inside 32 bits.
 constexpr std::size_t kMaxInput = 256u * 1024u * 1024u;
 
 }  // namespace
@@ -512,17 +513,16 @@ void UrlBuilder::opaque_path() {
     url.opaque_path_ = true;
     url.path_start_ = pos();
     while (p < in.size()) {
-        const char c = in[p];
-        if (c == '?' || c == '#') break;
-        if (c == ' ') {
-            // A space right before the query or fragment is encoded so that
-            // it survives when those are removed.
-            const char next = p + 1 < in.size() ? in[p + 1] : '\0';
-            if (next == '?' || next == '#') o.append("%20", 3);
-            else o.push_back(' ');
-        } else {
-            append_encoded(o, in.substr(p, 1), kC0Set);
-        }
+        std::size_t run = p;
+        while (run < in.size() && in[run] != '?' && in[run] != '#' && in[run] != ' ') ++run;
+        append_encoded(o, in.substr(p, run - p), kC0Set);
+        p = run;
+        if (p >= in.size() || in[p] != ' ') break;
+        // A space right before the query or fragment is encoded so that
+        // it survives when those are removed.
+        const char next = p + 1 < in.size() ? in[p + 1] : '\0';
+        if (next == '?' || next == '#') o.append("%20", 3);
+        else o.push_back(' ');
         ++p;
     }
     if (p < in.size()) {
@@ -653,7 +653,9 @@ std::string_view preprocess(std::string_view input, std::string& scratch) {
     while (b < e && static_cast<unsigned char>(input[b]) <= 0x20) ++b;
     while (e > b && static_cast<unsigned char>(input[e - 1]) <= 0x20) --e;
     input = input.substr(b, e - b);
-    if (input.find_first_of("\t\n\r") == std::string_view::npos) return input;
+    bool has_break = false;
+    for (char c : input) has_break |= c == '\t' || c == '\n' || c == '\r';
+    if (!has_break) return input;
     scratch.reserve(input.size());
     for (char c : input) {
         if (c != '\t' && c != '\n' && c != '\r') scratch.push_back(c);
@@ -668,8 +670,11 @@ common::Result<Url> UrlBuilder::parse(std::string_view input, const Url* base) {
     UrlBuilder b;
     b.in = preprocess(input, scratch);
     b.base = base;
-    if (b.in.size() > kMaxInput) return common::fail(kTooLong);
-    b.url.href_.reserve(b.in.size() + (base ? base->str().size() : 0) + 2);
+    const std::size_t base_size = base ? base->str().size() : 0;
+    if (b.in.size() > kMaxInput || 3 * b.in.size() + base_size + 64 > std::numeric_limits<std::uint32_t>::max()) {
+        return common::fail(kTooLong);
+    }
+    b.url.href_.reserve(b.in.size() + base_size + 2);
     if (!b.run()) return common::fail(b.error);
     return std::move(b.url);
 }

@@ -50,16 +50,24 @@ bool same_site(const Url& a, const Url& b) {
 
 bool is_non_html_asset(const Url& url) {
     static constexpr std::array<std::string_view, 26> kExtensions = {
-        ".png", ".jpg", ".jpeg", ".gif", ".webp", ".avif", ".svg", ".ico", ".bmp",   // images
-        ".css", ".js", ".mjs", ".json", ".xml",                                      // styles, scripts, data
-        ".pdf", ".zip", ".rar", ".7z",                                               // documents, archives
-        ".mp4", ".mp3", ".wav", ".webm",                                             // audio, video
-        ".woff", ".woff2", ".ttf", ".eot",                                           // fonts
+        ".png", ".jpg", ".jpeg", ".gif", ".webp", ".avif", ".svg", ".ico", ".bmp",  // images
+        ".css", ".js", ".mjs", ".json", ".xml",                                     // styles, scripts, data
+        ".pdf", ".zip", ".rar", ".7z",                                              // documents, archives
+        ".mp4", ".mp3", ".wav", ".webm",                                            // audio, video
+        ".woff", ".woff2", ".ttf", ".eot",                                          // fonts
     };
+    // Each extension holds one dot, its first byte: the path ends with one
+    // exactly when its text from the last dot on is that extension.
     const std::string_view path = url.path();
-    if (path.empty()) return false;
-    for (std::string_view ext : kExtensions) {
-        if (text::ends_with_ascii_ci(path, ext)) return true;
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view tail = path.substr(dot);
+    if (tail.size() > 6) return false;
+    char lowered[6];
+    for (std::size_t i = 0; i < tail.size(); ++i) lowered[i] = text::ascii_lower(tail[i]);
+    const std::string_view ext(lowered, tail.size());
+    for (std::string_view e : kExtensions) {
+        if (e == ext) return true;
     }
     return false;
 }
