@@ -1,7 +1,5 @@
 #include "crawler/url.h"
 
-#include <array>
-#include <cstring>
 #include <limits>
 #include <string>
 
