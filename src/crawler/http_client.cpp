@@ -22,6 +22,9 @@ namespace crawler {
 namespace {
 
 constexpr const char* kAcceptEncodings = "gzip, deflate, br";
+// Response heads of one transfer (all its responses) are bounded too: a
+// hostile server could otherwise stream header lines until the time-out.
+constexpr std::size_t kMaxHeadBytes = 1u << 20;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -271,6 +274,11 @@ private:
     static size_t on_header(char* data, size_t size, size_t count, void* ud) {
         auto* self = static_cast<HttpTransfer*>(ud);
         const std::size_t n = size * count;
+        self->head_bytes_ += n;
+        if (self->head_bytes_ > kMaxHeadBytes) {
+            self->failure_ = "response head too large";
+            return 0;
+        }
         try {
             return self->header_line(std::string_view(data, n)) ? n : 0;
         } catch (...) {
@@ -352,6 +360,7 @@ private:
 
     HttpResult result(CURLcode code) {
         if (failed_inside_) return HttpError{HttpErrorKind::Other, "response could not be stored"};
+        if (!failure_.empty()) return HttpError{HttpErrorKind::Other, failure_};
         const bool ok = code == CURLE_OK || (code == CURLE_WRITE_ERROR && stopped_by_us_);
         if (ok && !head_done_) return HttpError{HttpErrorKind::Other, "no response received"};
         if (!ok && !(head_done_ && body_ == BodyState::Read)) return error_for(code);
@@ -384,6 +393,8 @@ private:
     bool truncated_ = false;
     bool stopped_by_us_ = false;
     bool failed_inside_ = false;
+    std::size_t head_bytes_ = 0;
+    std::string failure_;
 };
 
 // Parses PEM certificates into a fresh store; none when nothing usable.

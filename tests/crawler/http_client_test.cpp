@@ -193,6 +193,14 @@ TEST_F(HttpClientTest, ClassifiesErrors) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().kind, HttpErrorKind::Connect);
 
+    // Endless header lines end the transfer instead of filling memory.
+    Reply huge_head = Reply::html("x");
+    for (int i = 0; i < 1500; ++i) huge_head.headers.emplace_back("X-H" + std::to_string(i), std::string(1000, 'h'));
+    server.on("/huge-head", huge_head);
+    auto head = c.get_blocking(server.url("/huge-head"), read_all());
+    ASSERT_FALSE(head.ok());
+    EXPECT_EQ(head.error().kind, HttpErrorKind::Other);
+
     for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/", "gopher://127.0.0.1/", "/relative"}) {
         auto other = c.get_blocking(url, read_all());
         ASSERT_FALSE(other.ok()) << url;
