@@ -1,7 +1,9 @@
 // Fetch throughput of the crawl runtime against a local test server, with 8
 // fetches in flight as the crawl keeps them, next to the ceiling: the same
 // server's requests per second under a bare libcurl client with 8 transfers
-// in flight that does no work of its own, measured in the same run.
+// in flight that does no work of its own, measured in the same run. A third
+// figure runs the same requests through the runtime without the page
+// extraction, to tell the runtime's own cost from the extraction's.
 //
 //   build/bench/fetch_bench --benchmark_min_time=2
 
@@ -151,7 +153,43 @@ void BM_FetchThroughput(benchmark::State& state) {
     state.counters["failures"] = static_cast<double>(failures);
 }
 
+// The runtime without the page extraction: GETs through the page client
+// with the body read and decoded, 8 in flight in a join set.
+void BM_RuntimeRequests(benchmark::State& state) {
+    testsupport::clear_proxy_environment();
+    Site site(tls_of(state));
+    std::vector<std::string> urls;
+    for (int i = 0; i < kPages; ++i) urls.push_back(site.server.url("/p/" + std::to_string(i)));
+    std::size_t failures = 0;
+    {
+        auto runtime = Runtime::create().value();
+        HttpClientOptions o = page_client_options(UserAgentPreset::ChromeDesktop);
+        o.extra_ca_pem = TestServer::ca_pem();
+        const HttpClient client = HttpClient::build(*runtime, o).value();
+        JoinSet<std::size_t> set(*runtime);
+        for (auto _ : state) {
+            int started = 0, done = 0;
+            while (done < kBatch) {
+                while (started < kBatch && set.len() < static_cast<std::size_t>(kInFlight)) {
+                    set.spawn([&client, url = urls[started % kPages]](Promise<std::size_t> p) {
+                        client.get(url, BodyRule::if_success(kMaxPageBodyBytes), p.scope(), [p](HttpResult r) {
+                            p.set_value(r.ok() && r.response().body ? r.response().body->size() : 0);
+                        });
+                    });
+                    ++started;
+                }
+                auto joined = set.join_next();
+                ++done;
+                if (!joined || !joined->has_value() || **joined == 0) ++failures;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBatch);
+    state.counters["failures"] = static_cast<double>(failures);
+}
+
 BENCHMARK(BM_ServerCeiling)->ArgName("https")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RuntimeRequests)->ArgName("https")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FetchThroughput)->ArgName("https")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
