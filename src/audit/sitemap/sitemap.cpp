@@ -1,0 +1,48 @@
+#include "audit/sitemap/sitemap.h"
+
+#include <algorithm>
+
+#include "audit/sitemap/robots_rules.h"
+#include "audit/sitemap/xml_text.h"
+#include "audit/url_key.h"
+#include "common/text.h"
+
+namespace sitemap {
+
+bool is_sitemap_page(const crawler::CrawledPage& page) {
+    return page.status >= 200 && page.status <= 299 && !page.noindex;
+}
+
+std::string generate_sitemap_xml(std::span<const crawler::CrawledPage> pages) {
+    std::vector<std::string_view> urls;
+    urls.reserve(pages.size());
+    for (const auto& p : pages) {
+        if (is_sitemap_page(p)) urls.push_back(p.url);
+    }
+    // string_view compares with char_traits<char>, i.e. as unsigned bytes.
+    std::sort(urls.begin(), urls.end());
+    urls.erase(std::unique(urls.begin(), urls.end()), urls.end());
+
+    std::size_t size = detail::kXmlHead.size() + detail::kXmlTail.size();
+    for (const auto u : urls) size += detail::entry_size_hint(u);
+    std::string out;
+    out.reserve(size);
+    out += detail::kXmlHead;
+    for (const auto u : urls) detail::append_entry(out, u);
+    out += detail::kXmlTail;
+    return out;
+}
+
+std::optional<std::string> url_matches_disallow(std::string_view url,
+                                                std::span<const std::string> rules,
+                                                std::span<const std::string> allow_rules) {
+    const RobotsRules compiled(rules, allow_rules);
+    if (const auto rule = compiled.blocking_rule(url)) return std::string(*rule);
+    return std::nullopt;
+}
+
+std::string norm_url_key(std::string_view url) {
+    return audit::detail::url_key(text::trim_view(url));
+}
+
+}  // namespace sitemap

@@ -1,0 +1,47 @@
+#pragma once
+// The pieces of the generated sitemap.xml text, shared by the one-shot
+// generator and the incremental builder so both write the same bytes.
+
+#include <string>
+#include <string_view>
+
+namespace sitemap::detail {
+
+inline constexpr std::string_view kXmlHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
+inline constexpr std::string_view kXmlTail = "</urlset>\n";
+inline constexpr std::string_view kEntryHead = "  <url>\n    <loc>";
+inline constexpr std::string_view kEntryTail =
+    "</loc>\n"
+    "    <changefreq>weekly</changefreq>\n"
+    "    <priority>0.8</priority>\n"
+    "  </url>\n";
+
+// Upper bound of the bytes one entry adds, for reserving.
+inline std::size_t entry_size_hint(std::string_view url) {
+    return kEntryHead.size() + url.size() + url.size() / 8 + kEntryTail.size();
+}
+
+// One pass over the text gives the same result as replacing "&", "<", ">",
+// '"' and "'" one after another with "&" first.
+inline void append_escaped(std::string& out, std::string_view url) {
+    for (const char c : url) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default: out += c;
+        }
+    }
+}
+
+inline void append_entry(std::string& out, std::string_view url) {
+    out += kEntryHead;
+    append_escaped(out, url);
+    out += kEntryTail;
+}
+
+}  // namespace sitemap::detail
