@@ -1,20 +1,28 @@
 #include "audit/duplicate_index.h"
 
+#include "audit/keys.h"
 #include "common/text.h"
 
 namespace audit {
 
+void duplicate_key_into(std::string& out, std::string_view text) {
+    out.assign(detail::trim_white_space(text));
+    text::ascii_lower_in_place(out);
+}
+
 std::string duplicate_key(std::string_view text) {
-    return text::ascii_lower(text::trim_view(text));
+    std::string key;
+    duplicate_key_into(key, text);
+    return key;
 }
 
 bool DuplicateIndex::register_text(Map& map, std::string_view text, std::size_t row,
                                    std::span<MetaAuditRow> rows, bool MetaAuditRow::*flag) {
-    std::string key = duplicate_key(text);
-    if (key.empty()) return false;
-    auto [it, inserted] = map.try_emplace(std::move(key));
+    duplicate_key_into(key_, text);
+    if (key_.empty()) return false;
+    auto it = map.find(key_);
+    if (it == map.end()) it = map.emplace(key_, Entry{0, row}).first;
     Entry& e = it->second;
-    if (inserted) e.first_row = row;
     ++e.count;
     // The row that held the key alone becomes a duplicate with its first
     // twin; later twins find it flagged already.

@@ -17,10 +17,11 @@
 // would write for the same list.
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "audit/rows.h"
 
@@ -30,6 +31,7 @@ namespace audit {
 // trimmed, ASCII letters lower-cased, everything else byte for byte. Empty
 // when the text has no key.
 std::string duplicate_key(std::string_view text);
+void duplicate_key_into(std::string& out, std::string_view text);
 
 class DuplicateIndex {
 public:
@@ -43,13 +45,17 @@ private:
         std::size_t count = 0;
         std::size_t first_row = 0;  // the row that held the key alone
     };
-    using Map = std::unordered_map<std::string, Entry>;
+    // A tree rather than a hash table: a hash table that doubles stalls the
+    // frame that crosses the threshold for time proportional to all rows,
+    // while a tree costs a logarithmic amount on every row and never more.
+    using Map = std::map<std::string, Entry, std::less<>>;
 
-    static bool register_text(Map& map, std::string_view text, std::size_t row,
-                              std::span<MetaAuditRow> rows, bool MetaAuditRow::*flag);
+    bool register_text(Map& map, std::string_view text, std::size_t row,
+                       std::span<MetaAuditRow> rows, bool MetaAuditRow::*flag);
 
     Map titles_;
     Map descs_;
+    std::string key_;  // reused for every key
     std::size_t added_ = 0;
 };
 

@@ -1,51 +1,42 @@
 // Duplicate titles, descriptions and body text across the whole scan.
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "audit/duplicate_index.h"
+#include "audit/keys.h"
 #include "audit/site_audits.h"
 
 namespace audit {
 
-namespace {
-
-using KeyCounts = std::unordered_map<std::string_view, std::size_t>;
-
-// Keys are computed once per row; the maps hold views into `keys`, which is
-// sized up front so the views stay valid.
-void count_keys(std::vector<std::string>& keys, KeyCounts& counts) {
-    counts.reserve(keys.size());
-    for (const std::string& k : keys) {
-        if (!k.empty()) ++counts[k];
-    }
-}
-
-bool is_shared(const std::string& key, const KeyCounts& counts) {
-    if (key.empty()) return false;
-    const auto it = counts.find(key);
-    return it != counts.end() && it->second > 1;
-}
-
-}  // namespace
-
 void recompute_duplicates(std::span<MetaAuditRow> meta_rows) {
-    std::vector<std::string> title_keys(meta_rows.size());
-    std::vector<std::string> desc_keys(meta_rows.size());
+    // Sized for one key per row, so the maps never grow and each row can keep
+    // a pointer to the count of its key.
+    detail::TextMap<std::size_t> titles(meta_rows.size());
+    detail::TextMap<std::size_t> descs(meta_rows.size());
+    std::vector<const std::size_t*> title_count(meta_rows.size(), nullptr);
+    std::vector<const std::size_t*> desc_count(meta_rows.size(), nullptr);
+    std::string key;
+    const auto count = [&key](detail::TextMap<std::size_t>& counts,
+                              std::string_view text) -> const std::size_t* {
+        duplicate_key_into(key, text);
+        if (key.empty()) return nullptr;
+        std::size_t* n = counts.try_emplace(key, 0).first;
+        ++*n;
+        return n;
+    };
     for (std::size_t i = 0; i < meta_rows.size(); ++i) {
-        title_keys[i] = duplicate_key(meta_rows[i].title);
-        desc_keys[i] = duplicate_key(meta_rows[i].meta_description);
+        title_count[i] = count(titles, meta_rows[i].title);
+        desc_count[i] = count(descs, meta_rows[i].meta_description);
     }
-    KeyCounts titles;
-    KeyCounts descs;
-    count_keys(title_keys, titles);
-    count_keys(desc_keys, descs);
     for (std::size_t i = 0; i < meta_rows.size(); ++i) {
-        meta_rows[i].dup_title = is_shared(title_keys[i], titles);
-        meta_rows[i].dup_desc = is_shared(desc_keys[i], descs);
+        meta_rows[i].dup_title = title_count[i] != nullptr && *title_count[i] > 1;
+        meta_rows[i].dup_desc = desc_count[i] != nullptr && *desc_count[i] > 1;
     }
 }
 
@@ -53,39 +44,58 @@ void reconcile_duplicate_content(std::span<OnPageAuditRow> onpage_rows,
                                  std::span<const crawler::CrawledPage> pages) {
     if (onpage_rows.empty() || pages.empty()) return;
 
-    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-    // Per fingerprint, the first page holding it and the first later page
-    // whose URL text differs from that one: enough to name, for any URL, the
-    // first page of the group with a different URL.
-    struct Group {
-        std::size_t first = kNone;
-        std::size_t other = kNone;
-    };
-    std::unordered_map<std::uint64_t, Group> groups;
-    std::unordered_map<std::string_view, std::uint64_t> fingerprint_of;
-    groups.reserve(pages.size());
-    fingerprint_of.reserve(pages.size());
-
+    constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    // Pages with a fingerprint, sorted by fingerprint and then page order:
+    // each group is one run, in page order.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> by_fingerprint;
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        const crawler::CrawledPage& page = pages[i];
-        if (page.content_hash == 0) continue;
-        Group& g = groups[page.content_hash];
-        if (g.first == kNone) {
-            g.first = i;
-        } else if (g.other == kNone && pages[g.first].url != page.url) {
-            g.other = i;
+        if (pages[i].content_hash != 0) {
+            by_fingerprint.emplace_back(pages[i].content_hash, static_cast<std::uint32_t>(i));
         }
-        fingerprint_of.insert_or_assign(std::string_view(page.url), page.content_hash);
     }
-    if (fingerprint_of.empty()) return;
+    if (by_fingerprint.empty()) return;
+    std::sort(by_fingerprint.begin(), by_fingerprint.end());
+
+    // Per page, its group's first page and the first later page whose URL
+    // text differs from that one: enough to name, for any URL, the first
+    // page of the group with a different URL.
+    struct Group {
+        std::uint32_t first = kNone;
+        std::uint32_t other = kNone;
+    };
+    std::vector<Group> group_of(pages.size());
+    for (std::size_t run = 0; run < by_fingerprint.size();) {
+        std::size_t end = run;
+        while (end < by_fingerprint.size() &&
+               by_fingerprint[end].first == by_fingerprint[run].first) {
+            ++end;
+        }
+        Group g;
+        g.first = by_fingerprint[run].second;
+        for (std::size_t k = run + 1; k < end; ++k) {
+            if (pages[by_fingerprint[k].second].url != pages[g.first].url) {
+                g.other = by_fingerprint[k].second;
+                break;
+            }
+        }
+        for (std::size_t k = run; k < end; ++k) group_of[by_fingerprint[k].second] = g;
+        run = end;
+    }
+
+    // The record of a URL is its last page with a fingerprint.
+    detail::TextMap<std::uint32_t> record(by_fingerprint.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (pages[i].content_hash == 0) continue;
+        *record.try_emplace(pages[i].url, 0).first = static_cast<std::uint32_t>(i);
+    }
 
     for (OnPageAuditRow& row : onpage_rows) {
-        const auto fp = fingerprint_of.find(row.url);
-        if (fp == fingerprint_of.end()) continue;
-        const Group& g = groups.find(fp->second)->second;
+        const std::uint32_t* page = record.find(row.url);
+        if (page == nullptr) continue;
+        const Group& g = group_of[*page];
         // A page is never a duplicate of itself: only a group member with a
         // different URL text marks the row.
-        std::size_t twin = kNone;
+        std::uint32_t twin = kNone;
         if (pages[g.first].url != row.url) {
             twin = g.first;
         } else if (g.other != kNone) {

@@ -1,114 +1,122 @@
-// Canonical and hreflang findings that need the whole crawl.
+// Canonical and hreflang findings that need the whole crawl. URLs from
+// different lists are compared by their URL key.
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "audit/keys.h"
 #include "audit/site_audits.h"
-#include "audit/url_key.h"
 
 namespace audit {
-
-namespace {
-
-using detail::url_key;
-using KeySet = std::unordered_set<std::string>;
-
-}  // namespace
 
 void reconcile_canonical_conflicts(std::span<OnPageAuditRow> onpage_rows,
                                    std::span<const crawler::CrawledPage> pages,
                                    std::span<const crawler::RedirectLink> redirects,
                                    std::span<const crawler::BrokenLink> broken) {
-    KeySet broken_keys;
-    KeySet redirect_keys;
-    KeySet noindex_keys;
-    broken_keys.reserve(broken.size());
-    redirect_keys.reserve(redirects.size());
-    for (const auto& b : broken) broken_keys.insert(url_key(b.url));
+    // One map from URL key to the lists it occurs in.
+    enum : std::uint8_t { kBroken = 1, kRedirect = 2, kNoindex = 4 };
+    detail::TextMap<std::uint8_t> seen(broken.size() + redirects.size());
+    std::string key;
+    std::string other;
+    const auto mark = [&](std::uint8_t flag) { *seen.try_emplace(key, 0).first |= flag; };
+
+    for (const auto& b : broken) {
+        detail::url_key_into(key, b.url);
+        mark(kBroken);
+    }
     for (const auto& r : redirects) {
-        std::string from = url_key(r.requested);
+        detail::url_key_into(key, r.requested);
+        detail::url_key_into(other, r.final_url);
         // Only a trailing slash or letter case changed: the canonical still
         // names the page the redirect lands on.
-        if (from == url_key(r.final_url)) continue;
-        redirect_keys.insert(std::move(from));
+        if (key == other) continue;
+        mark(kRedirect);
     }
     for (const auto& p : pages) {
-        if (p.noindex) noindex_keys.insert(url_key(p.url));
+        if (!p.noindex) continue;
+        detail::url_key_into(key, p.url);
+        mark(kNoindex);
     }
 
     for (OnPageAuditRow& row : onpage_rows) {
         if (row.canonical.empty()) continue;
-        const std::string k = url_key(row.canonical);
-        if (broken_keys.contains(k)) {
+        detail::url_key_into(key, row.canonical);
+        const std::uint8_t* flags = seen.find(key);
+        if (flags == nullptr) continue;
+        if (*flags & kBroken) {
             row.canonical_status = CanonicalStatus::PointsToError;
-        } else if (redirect_keys.contains(k)) {
+        } else if (*flags & kRedirect) {
             row.canonical_status = CanonicalStatus::PointsToRedirect;
-        } else if (noindex_keys.contains(k)) {
+        } else if (*flags & kNoindex) {
             row.canonical_status = CanonicalStatus::PointsToNoindex;
         }
     }
 }
 
-namespace {
-
-// A (page key, href key) pair: "the page recorded under this key lists this
-// href". Views point into HreflangIndex's key storage.
-struct LinkPair {
-    std::string_view page;
-    std::string_view href;
-    bool operator==(const LinkPair&) const = default;
-};
-
-struct LinkPairHash {
-    std::size_t operator()(const LinkPair& p) const noexcept {
-        const std::size_t a = std::hash<std::string_view>{}(p.page);
-        const std::size_t b = std::hash<std::string_view>{}(p.href);
-        return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
-    }
-};
-
-}  // namespace
-
 void reconcile_hreflang_conflicts(std::span<OnPageAuditRow> onpage_rows,
                                   std::span<const crawler::CrawledPage> pages) {
     if (onpage_rows.empty() || pages.empty()) return;
 
-    // A later page with the same key replaces an earlier one, so only the
-    // last page per key is recorded.
-    std::vector<std::string> page_keys(pages.size());
-    std::unordered_map<std::string_view, std::size_t> recorded;
-    recorded.reserve(pages.size());
+    // URL keys are interned to dense ids, so "page p lists href h" is one
+    // 64-bit number.
+    constexpr std::uint32_t kNoPage = static_cast<std::uint32_t>(-1);
+    detail::TextMap<std::uint32_t> ids(pages.size());
+    std::vector<std::uint32_t> page_of_id;  // id -> recorded page index, or kNoPage
+    page_of_id.reserve(pages.size());
+    std::string key;
+    const auto intern = [&](std::string_view url) {
+        detail::url_key_into(key, url);
+        const auto [id, inserted] =
+            ids.try_emplace(key, static_cast<std::uint32_t>(page_of_id.size()));
+        if (inserted) page_of_id.push_back(kNoPage);
+        return *id;
+    };
+
+    // A later page with the same key replaces an earlier one.
+    std::vector<std::uint32_t> page_id(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        page_keys[i] = url_key(pages[i].url);
-        recorded.insert_or_assign(std::string_view(page_keys[i]), i);
+        page_id[i] = intern(pages[i].url);
+        page_of_id[page_id[i]] = static_cast<std::uint32_t>(i);
     }
 
-    std::vector<std::vector<std::string>> href_keys(pages.size());
-    std::unordered_set<LinkPair, LinkPairHash> links;
-    for (const auto& [key, i] : recorded) {
-        const auto& entries = pages[i].hreflang;
-        if (entries.empty()) continue;
-        auto& keys = href_keys[i];
-        keys.reserve(entries.size());
-        for (const auto& entry : entries) keys.push_back(url_key(entry.second));
-        for (const std::string& h : keys) links.insert(LinkPair{key, h});
+    // Href keys of the recorded pages, flattened: the entries of page i are
+    // href_id[href_begin[i] .. href_begin[i + 1]).
+    std::vector<std::uint32_t> href_id;
+    std::vector<std::size_t> href_begin(pages.size() + 1, 0);
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        href_begin[i] = href_id.size();
+        if (page_of_id[page_id[i]] != i) continue;
+        for (const auto& entry : pages[i].hreflang) href_id.push_back(intern(entry.second));
     }
+    href_begin[pages.size()] = href_id.size();
+
+    const auto link = [](std::uint32_t page, std::uint32_t href) {
+        return (static_cast<std::uint64_t>(page) << 32) | href;
+    };
+    std::vector<std::uint64_t> links;
+    links.reserve(href_id.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        for (std::size_t k = href_begin[i]; k < href_begin[i + 1]; ++k) {
+            links.push_back(link(page_id[i], href_id[k]));
+        }
+    }
+    std::sort(links.begin(), links.end());
 
     for (OnPageAuditRow& row : onpage_rows) {
-        const std::string r = url_key(row.url);
-        const auto own = recorded.find(r);
-        if (own == recorded.end()) continue;
-        const std::size_t i = own->second;
+        detail::url_key_into(key, row.url);
+        const std::uint32_t* own = ids.find(key);
+        if (own == nullptr || page_of_id[*own] == kNoPage) continue;
+        const std::uint32_t r = *own;
+        const std::size_t i = page_of_id[r];
         const auto& entries = pages[i].hreflang;
         for (std::size_t e = 0; e < entries.size(); ++e) {
-            const std::string_view h = href_keys[i][e];
-            if (h == r) continue;  // the page names itself
-            const auto target = recorded.find(h);
-            if (target == recorded.end()) continue;  // not crawled
-            if (links.contains(LinkPair{target->first, r})) continue;
+            const std::uint32_t h = href_id[href_begin[i] + e];
+            if (h == r) continue;                    // the page names itself
+            if (page_of_id[h] == kNoPage) continue;  // not crawled
+            if (std::binary_search(links.begin(), links.end(), link(h, r))) continue;
             row.hreflang_issues.push_back("Missing return link from '" + entries[e].first +
                                           "' (" + entries[e].second + ")");
         }

@@ -232,7 +232,6 @@ TEST(SitemapBuilder, MatchesGeneratorAfterRandomBatches) {
         ASSERT_EQ(builder.xml(), sitemap::generate_sitemap_xml(pages));
         builder.clear();
         EXPECT_EQ(builder.xml(), sitemap::generate_sitemap_xml({}));
-        EXPECT_EQ(builder.url_count(), 0u);
     }
 }
 

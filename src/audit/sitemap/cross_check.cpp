@@ -1,16 +1,15 @@
 // The live sitemaps and robots.txt against what the crawl found.
 
+#include <cstdint>
 #include <string>
-#include <unordered_set>
 
+#include "audit/keys.h"
 #include "audit/sitemap/robots_rules.h"
 #include "audit/sitemap/sitemap.h"
 
 namespace sitemap {
 
 namespace {
-
-using KeySet = std::unordered_set<std::string>;
 
 constexpr std::string_view kBrokenInSitemap =
     "Listed in live sitemap.xml but returned 4xx/5xx or failed.";
@@ -33,39 +32,50 @@ std::vector<SitemapCrossCheckItem> compute_sitemap_cross_check(
     std::span<const crawler::CrawledPage> pages, std::span<const crawler::BrokenLink> broken,
     std::span<const crawler::RedirectLink> redirects, std::span<const std::string> live_sitemap_urls,
     const std::optional<crawler::RobotsAudit>& robots) {
-    KeySet listed;
-    KeySet broken_keys;
-    KeySet redirect_keys;
-    KeySet noindex_keys;
-    listed.reserve(live_sitemap_urls.size());
-    broken_keys.reserve(broken.size());
-    redirect_keys.reserve(redirects.size());
-    for (const auto& u : live_sitemap_urls) listed.insert(norm_url_key(u));
-    for (const auto& b : broken) broken_keys.insert(norm_url_key(b.url));
+    // One map from key to the lists it occurs in: a single lookup answers
+    // every membership question about a URL.
+    enum : std::uint8_t { kListed = 1, kBroken = 2, kRedirect = 4, kNoindex = 8 };
+    audit::detail::TextMap<std::uint8_t> seen(live_sitemap_urls.size() + broken.size() +
+                                              redirects.size());
+    std::string key;
+    std::string other;
+    const auto key_of = [&key](std::string_view url) -> const std::string& {
+        audit::detail::url_key_into(key, audit::detail::trim_white_space(url));
+        return key;
+    };
+    const auto mark = [&seen](const std::string& k, std::uint8_t flag) {
+        *seen.try_emplace(k, 0).first |= flag;
+    };
+    const auto flags_of = [&](std::string_view url) -> std::uint8_t {
+        const std::uint8_t* f = seen.find(key_of(url));
+        return f == nullptr ? 0 : *f;
+    };
+
+    for (const auto& u : live_sitemap_urls) mark(key_of(u), kListed);
+    for (const auto& b : broken) mark(key_of(b.url), kBroken);
     for (const auto& r : redirects) {
-        std::string from = norm_url_key(r.requested);
+        audit::detail::url_key_into(other, audit::detail::trim_white_space(r.final_url));
         // A redirect that only adds or drops a trailing slash or changes
         // letter case lands on the URL the sitemap lists.
-        if (from == norm_url_key(r.final_url)) continue;
-        redirect_keys.insert(std::move(from));
+        if (key_of(r.requested) == other) continue;
+        mark(key, kRedirect);
     }
-    std::vector<std::string> page_keys(pages.size());
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        page_keys[i] = norm_url_key(pages[i].url);
-        if (pages[i].noindex) noindex_keys.insert(page_keys[i]);
+    for (const auto& p : pages) {
+        if (p.noindex) mark(key_of(p.url), kNoindex);
     }
+    const bool any_listed = !live_sitemap_urls.empty();
 
     const RobotsRules rules = robots ? RobotsRules(robots->disallow_rules, robots->allow_rules)
                                      : RobotsRules();
 
     std::vector<SitemapCrossCheckItem> out;
     for (const std::string& u : live_sitemap_urls) {
-        const std::string k = norm_url_key(u);
-        if (broken_keys.contains(k)) {
+        const std::uint8_t f = flags_of(u);
+        if (f & kBroken) {
             add(out, u, std::string(kBrokenInSitemap), SitemapIssueKind::BrokenInSitemap);
-        } else if (redirect_keys.contains(k)) {
+        } else if (f & kRedirect) {
             add(out, u, std::string(kRedirectInSitemap), SitemapIssueKind::RedirectInSitemap);
-        } else if (noindex_keys.contains(k)) {
+        } else if (f & kNoindex) {
             add(out, u, std::string(kNoindexInSitemap), SitemapIssueKind::NoindexInSitemap);
         }
         if (const auto rule = rules.blocking_rule(u)) {
@@ -76,9 +86,13 @@ std::vector<SitemapCrossCheckItem> compute_sitemap_cross_check(
 
     if (pages.empty()) return out;
 
-    if (!listed.empty()) {
+    std::vector<bool> listed(pages.size(), false);
+    if (any_listed) {
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            if (is_sitemap_page(pages[i]) && !listed.contains(page_keys[i])) {
+            listed[i] = (flags_of(pages[i].url) & kListed) != 0;
+        }
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (is_sitemap_page(pages[i]) && !listed[i]) {
                 add(out, pages[i].url, std::string(kMissingFromSitemap),
                     SitemapIssueKind::MissingFromSitemap);
             }
@@ -88,7 +102,7 @@ std::vector<SitemapCrossCheckItem> compute_sitemap_cross_check(
     // A page the sitemap lists was reported above as the sitemap URL.
     if (!rules.empty()) {
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            if (listed.contains(page_keys[i])) continue;
+            if (listed[i]) continue;
             if (const auto rule = rules.blocking_rule(pages[i].url)) {
                 add(out, pages[i].url, std::string(kPageBlocked) + std::string(*rule),
                     SitemapIssueKind::BlockedByRobots);

@@ -136,6 +136,35 @@ void RobotsRules::Trie::for_each_prefix(std::string_view path, F&& f) const {
     }
 }
 
+RobotsRules::ByteSet RobotsRules::bytes_of(std::string_view text) {
+    ByteSet set{};
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        set[c >> 6] |= std::uint64_t{1} << (c & 63);
+    }
+    return set;
+}
+
+bool RobotsRules::subset(const ByteSet& a, const ByteSet& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if ((a[i] & ~b[i]) != 0) return false;
+    }
+    return true;
+}
+
+namespace {
+
+std::string literal_bytes(std::string_view pattern) {
+    if (pattern.ends_with('$')) pattern.remove_suffix(1);
+    std::string out;
+    for (const char c : pattern) {
+        if (c != '*') out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
 RobotsRules::RobotsRules(std::span<const std::string> disallow, std::span<const std::string> allow)
     : disallow_(disallow) {
     for (std::size_t i = 0; i < disallow.size(); ++i) {
@@ -145,7 +174,7 @@ RobotsRules::RobotsRules(std::span<const std::string> disallow, std::span<const 
         if (is_plain(r)) {
             disallow_plain_.insert(r, i);
         } else {
-            disallow_patterns_.push_back({r, i});
+            disallow_patterns_.push_back({r, i, bytes_of(literal_bytes(r))});
         }
     }
     for (std::size_t i = 0; i < allow.size(); ++i) {
@@ -155,7 +184,7 @@ RobotsRules::RobotsRules(std::span<const std::string> disallow, std::span<const 
         if (is_plain(r)) {
             allow_plain_.insert(r, i);
         } else {
-            allow_patterns_.push_back({r, i});
+            allow_patterns_.push_back({r, i, bytes_of(literal_bytes(r))});
         }
     }
 }
@@ -168,6 +197,9 @@ std::optional<std::string_view> RobotsRules::blocking_rule(std::string_view url)
 std::optional<std::string_view> RobotsRules::blocking_rule_for_path(std::string_view path) const {
     if (empty()) return std::nullopt;
 
+    ByteSet path_bytes{};
+    if (!allow_patterns_.empty() || !disallow_patterns_.empty()) path_bytes = bytes_of(path);
+
     // Length of the longest matching Allow rule; a Disallow rule blocks only
     // when it is strictly longer.
     std::size_t allow_len = 0;
@@ -176,7 +208,9 @@ std::optional<std::string_view> RobotsRules::blocking_rule_for_path(std::string_
         allow_len = std::max(allow_len, depth);
     });
     for (const Pattern& p : allow_patterns_) {
-        if (p.text.size() > allow_len && rule_matches(p.text, path)) allow_len = p.text.size();
+        if (p.text.size() > allow_len && subset(p.bytes, path_bytes) && rule_matches(p.text, path)) {
+            allow_len = p.text.size();
+        }
     }
 
     std::size_t best = kNone;
@@ -185,7 +219,8 @@ std::optional<std::string_view> RobotsRules::blocking_rule_for_path(std::string_
         if (depth > allow_len) best = std::min(best, index);
     });
     for (const Pattern& p : disallow_patterns_) {
-        if (p.index < best && p.text.size() > allow_len && rule_matches(p.text, path)) {
+        if (p.index < best && p.text.size() > allow_len && subset(p.bytes, path_bytes) &&
+            rule_matches(p.text, path)) {
             best = p.index;
         }
     }

@@ -4,6 +4,7 @@
 // against all of them in one walk along its own length; wildcard rules are
 // tested one by one.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -53,9 +54,17 @@ private:
         void for_each_prefix(std::string_view path, F&& f) const;
     };
 
+    // The bytes a text contains, one bit each: a pattern whose literal bytes
+    // are not all in the path cannot match it, which settles most wildcard
+    // rules (such as "/*?sort=") without scanning the path.
+    using ByteSet = std::array<std::uint64_t, 4>;
+    static ByteSet bytes_of(std::string_view text);
+    static bool subset(const ByteSet& a, const ByteSet& b);
+
     struct Pattern {
         std::string_view text;
         std::size_t index;
+        ByteSet bytes;  // literal bytes, without "*" and the final "$"
     };
 
     std::span<const std::string> disallow_;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "audit/keys.h"
 #include "audit/sitemap/robots_rules.h"
 #include "audit/sitemap/xml_text.h"
-#include "audit/url_key.h"
 #include "common/text.h"
 
 namespace sitemap {
@@ -14,10 +14,13 @@ bool is_sitemap_page(const crawler::CrawledPage& page) {
 }
 
 std::string generate_sitemap_xml(std::span<const crawler::CrawledPage> pages) {
+    // The URLs are copied next to each other first: sorting then compares
+    // texts that share cache lines instead of texts spread over the pages.
+    audit::detail::TextArena arena;
     std::vector<std::string_view> urls;
     urls.reserve(pages.size());
     for (const auto& p : pages) {
-        if (is_sitemap_page(p)) urls.push_back(p.url);
+        if (is_sitemap_page(p)) urls.push_back(arena.store(p.url));
     }
     // string_view compares with char_traits<char>, i.e. as unsigned bytes.
     std::sort(urls.begin(), urls.end());
@@ -42,7 +45,7 @@ std::optional<std::string> url_matches_disallow(std::string_view url,
 }
 
 std::string norm_url_key(std::string_view url) {
-    return audit::detail::url_key(text::trim_view(url));
+    return audit::detail::url_key(audit::detail::trim_white_space(url));
 }
 
 }  // namespace sitemap

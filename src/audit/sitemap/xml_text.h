@@ -26,16 +26,22 @@ inline std::size_t entry_size_hint(std::string_view url) {
 // One pass over the text gives the same result as replacing "&", "<", ">",
 // '"' and "'" one after another with "&" first.
 inline void append_escaped(std::string& out, std::string_view url) {
-    for (const char c : url) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out += c;
+    std::size_t run = 0;  // start of the bytes not yet copied
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        std::string_view entity;
+        switch (url[i]) {
+            case '&': entity = "&amp;"; break;
+            case '<': entity = "&lt;"; break;
+            case '>': entity = "&gt;"; break;
+            case '"': entity = "&quot;"; break;
+            case '\'': entity = "&apos;"; break;
+            default: continue;
         }
+        out.append(url.substr(run, i - run));
+        out.append(entity);
+        run = i + 1;
     }
+    out.append(url.substr(run));
 }
 
 inline void append_entry(std::string& out, std::string_view url) {
