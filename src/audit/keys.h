@@ -1,7 +1,6 @@
 #pragma once
-// Internal helpers of the site-wide passes: the URL key (every trailing "/"
-// removed, ASCII letters lower-cased, nothing else changed), a fast trim, and
-// a flat hash map from text keys to small values.
+// Internal helpers of the site-wide passes: a fast trim and a flat hash map
+// from text keys to small values.
 //
 // The passes run over lists of 100k records and more. A node-based hash map
 // there costs an allocation per key and several cache misses per lookup; the
@@ -10,8 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,11 +19,6 @@
 #include "common/text.h"
 
 namespace audit::detail {
-
-inline std::string_view strip_trailing_slashes(std::string_view url) {
-    while (!url.empty() && url.back() == '/') url.remove_suffix(1);
-    return url;
-}
 
 // White space trimmed at both ends. Every Unicode white-space character is
 // ASCII or starts with a byte of 0x80 or above, and a byte below 0x80 ends no
@@ -37,20 +31,6 @@ inline std::string_view trim_white_space(std::string_view text) {
     };
     if (!text.empty() && visible_ascii(text.front()) && visible_ascii(text.back())) return text;
     return text::trim_view(text);
-}
-
-// Writes the key of `url` into `out`, replacing its content (a reused buffer
-// saves an allocation per lookup).
-inline void url_key_into(std::string& out, std::string_view url) {
-    url = strip_trailing_slashes(url);
-    out.assign(url);
-    text::ascii_lower_in_place(out);
-}
-
-inline std::string url_key(std::string_view url) {
-    std::string out;
-    url_key_into(out, url);
-    return out;
 }
 
 // Texts copied back to back into large blocks that never move: views stay

@@ -9,6 +9,7 @@
 
 #include "audit/keys.h"
 #include "audit/site_audits.h"
+#include "crawler/url_helpers.h"
 
 namespace audit {
 
@@ -24,12 +25,12 @@ void reconcile_canonical_conflicts(std::span<OnPageAuditRow> onpage_rows,
     const auto mark = [&](std::uint8_t flag) { *seen.try_emplace(key, 0).first |= flag; };
 
     for (const auto& b : broken) {
-        detail::url_key_into(key, b.url);
+        key = crawler::url_key(b.url);
         mark(kBroken);
     }
     for (const auto& r : redirects) {
-        detail::url_key_into(key, r.requested);
-        detail::url_key_into(other, r.final_url);
+        key = crawler::url_key(r.requested);
+        other = crawler::url_key(r.final_url);
         // Only a trailing slash or letter case changed: the canonical still
         // names the page the redirect lands on.
         if (key == other) continue;
@@ -37,13 +38,13 @@ void reconcile_canonical_conflicts(std::span<OnPageAuditRow> onpage_rows,
     }
     for (const auto& p : pages) {
         if (!p.noindex) continue;
-        detail::url_key_into(key, p.url);
+        key = crawler::url_key(p.url);
         mark(kNoindex);
     }
 
     for (OnPageAuditRow& row : onpage_rows) {
         if (row.canonical.empty()) continue;
-        detail::url_key_into(key, row.canonical);
+        key = crawler::url_key(row.canonical);
         const std::uint8_t* flags = seen.find(key);
         if (flags == nullptr) continue;
         if (*flags & kBroken) {
@@ -68,7 +69,7 @@ void reconcile_hreflang_conflicts(std::span<OnPageAuditRow> onpage_rows,
     page_of_id.reserve(pages.size());
     std::string key;
     const auto intern = [&](std::string_view url) {
-        detail::url_key_into(key, url);
+        key = crawler::url_key(url);
         const auto [id, inserted] =
             ids.try_emplace(key, static_cast<std::uint32_t>(page_of_id.size()));
         if (inserted) page_of_id.push_back(kNoPage);
@@ -106,7 +107,7 @@ void reconcile_hreflang_conflicts(std::span<OnPageAuditRow> onpage_rows,
     std::sort(links.begin(), links.end());
 
     for (OnPageAuditRow& row : onpage_rows) {
-        detail::url_key_into(key, row.url);
+        key = crawler::url_key(row.url);
         const std::uint32_t* own = ids.find(key);
         if (own == nullptr || page_of_id[*own] == kNoPage) continue;
         const std::uint32_t r = *own;

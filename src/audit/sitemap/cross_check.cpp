@@ -6,6 +6,7 @@
 #include "audit/keys.h"
 #include "audit/sitemap/robots_rules.h"
 #include "audit/sitemap/sitemap.h"
+#include "crawler/url_helpers.h"
 
 namespace sitemap {
 
@@ -40,7 +41,7 @@ std::vector<SitemapCrossCheckItem> compute_sitemap_cross_check(
     std::string key;
     std::string other;
     const auto key_of = [&key](std::string_view url) -> const std::string& {
-        audit::detail::url_key_into(key, audit::detail::trim_white_space(url));
+        key = crawler::url_key(audit::detail::trim_white_space(url));
         return key;
     };
     const auto mark = [&seen](const std::string& k, std::uint8_t flag) {
@@ -54,7 +55,7 @@ std::vector<SitemapCrossCheckItem> compute_sitemap_cross_check(
     for (const auto& u : live_sitemap_urls) mark(key_of(u), kListed);
     for (const auto& b : broken) mark(key_of(b.url), kBroken);
     for (const auto& r : redirects) {
-        audit::detail::url_key_into(other, audit::detail::trim_white_space(r.final_url));
+        other = crawler::url_key(audit::detail::trim_white_space(r.final_url));
         // A redirect that only adds or drops a trailing slash or changes
         // letter case lands on the URL the sitemap lists.
         if (key_of(r.requested) == other) continue;

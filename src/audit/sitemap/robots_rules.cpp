@@ -2,22 +2,14 @@
 
 #include <algorithm>
 
+#include "crawler/url.h"
+
 namespace sitemap {
 
 namespace {
 
 bool is_plain(std::string_view rule) {
     return rule.find('*') == std::string_view::npos && !rule.ends_with('$');
-}
-
-bool is_scheme_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '+' || c == '-' || c == '.';
-}
-
-bool is_special_scheme(std::string_view lower) {
-    return lower == "http" || lower == "https" || lower == "ws" || lower == "wss" ||
-           lower == "ftp" || lower == "file";
 }
 
 }  // namespace
@@ -52,53 +44,9 @@ bool rule_matches(std::string_view rule, std::string_view path) {
 }
 
 std::string matching_path(std::string_view url) {
-    // Leading and trailing C0 controls and spaces are not part of a URL;
-    // tabs and line breaks inside it are dropped.
-    std::string_view s = url;
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 0x20) s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 0x20) s.remove_suffix(1);
-    std::string in;
-    in.reserve(s.size());
-    for (const char c : s) {
-        if (c != '\t' && c != '\n' && c != '\r') in += c;
-    }
-
-    const std::size_t colon = in.find(':');
-    const bool has_scheme =
-        colon != std::string::npos && colon > 0 &&
-        ((in[0] >= 'a' && in[0] <= 'z') || (in[0] >= 'A' && in[0] <= 'Z')) &&
-        std::all_of(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(colon), is_scheme_char);
-    if (!has_scheme) return std::string(url);
-
-    std::string scheme = in.substr(0, colon);
-    for (char& c : scheme) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    std::string_view rest = std::string_view(in).substr(colon + 1);
-    const bool special = is_special_scheme(scheme);
-    const auto is_slash = [special](char c) { return c == '/' || (special && c == '\\'); };
-
-    if (special || rest.starts_with("//")) {
-        std::size_t i = 0;
-        if (special) {
-            while (i < rest.size() && is_slash(rest[i])) ++i;
-        } else {
-            i = 2;
-        }
-        std::size_t end = i;
-        while (end < rest.size() && !is_slash(rest[end]) && rest[end] != '?' && rest[end] != '#') {
-            ++end;
-        }
-        // A special URL needs a host; without one the text is not a URL.
-        if (special && scheme != "file" && end == i) return std::string(url);
-        rest.remove_prefix(end);
-    }
-    std::string path(rest.substr(0, rest.find_first_of("?#")));
-    if (special) {
-        std::replace(path.begin(), path.end(), '\\', '/');
-        if (path.empty()) path.push_back('/');
-    }
-    return path;
+    auto parsed = crawler::Url::parse(url);
+    if (!parsed.ok()) return std::string(url);
+    return std::string(parsed.value().path());
 }
 
 void RobotsRules::Trie::insert(std::string_view text, std::size_t index) {
