@@ -103,6 +103,8 @@ TEST(UrlMatchesDisallow, Rules) {
         {"first in list order", "https://s/abc", {"/x", "/a", "/abc"}, {}, "/a"},
         {"url with spaces and host case", "  HTTPS://S.example/dir/f  ", {"/dir/"}, {}, "/dir/"},
         {"empty path is /", "https://s", {"/$"}, {}, "/$"},
+        {"dot segments resolved", "https://s/public/../private/x", {"/private"}, {}, "/private"},
+        {"percent-encoded path", "https://s/caf\xC3\xA9", {"/caf%C3%A9"}, {}, "/caf%C3%A9"},
         // Wildcards and end anchors.
         {"star", "https://s/files/report.pdf", {"/*.pdf"}, {}, "/*.pdf"},
         {"star needs its literal", "https://s/files/report.doc", {"/*.pdf"}, {}, nullptr},

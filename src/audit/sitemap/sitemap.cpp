@@ -26,13 +26,8 @@ std::string generate_sitemap_xml(std::span<const crawler::CrawledPage> pages) {
     std::sort(urls.begin(), urls.end());
     urls.erase(std::unique(urls.begin(), urls.end()), urls.end());
 
-    std::size_t size = detail::kXmlHead.size() + detail::kXmlTail.size();
-    for (const auto u : urls) size += detail::entry_size_hint(u);
     std::string out;
-    out.reserve(size);
-    out += detail::kXmlHead;
-    for (const auto u : urls) detail::append_entry(out, u);
-    out += detail::kXmlTail;
+    detail::write_document(out, urls);
     return out;
 }
 

@@ -41,13 +41,7 @@ const std::string& SitemapBuilder::xml() {
         pending_.clear();
     }
     if (!stale_) return xml_;
-    std::size_t size = detail::kXmlHead.size() + detail::kXmlTail.size();
-    for (const auto u : sorted_) size += detail::entry_size_hint(u);
-    xml_.clear();
-    xml_.reserve(size);
-    xml_ += detail::kXmlHead;
-    for (const auto u : sorted_) detail::append_entry(xml_, u);
-    xml_ += detail::kXmlTail;
+    detail::write_document(xml_, sorted_);
     stale_ = false;
     return xml_;
 }

@@ -2,6 +2,7 @@
 // The pieces of the generated sitemap.xml text, shared by the one-shot
 // generator and the incremental builder so both write the same bytes.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,17 @@ inline void append_entry(std::string& out, std::string_view url) {
     out += kEntryHead;
     append_escaped(out, url);
     out += kEntryTail;
+}
+
+// Replaces `out` with the document listing `urls` (distinct, sorted).
+inline void write_document(std::string& out, std::span<const std::string_view> urls) {
+    std::size_t size = kXmlHead.size() + kXmlTail.size();
+    for (const auto u : urls) size += entry_size_hint(u);
+    out.clear();
+    out.reserve(size);
+    out += kXmlHead;
+    for (const auto u : urls) append_entry(out, u);
+    out += kXmlTail;
 }
 
 }  // namespace sitemap::detail
