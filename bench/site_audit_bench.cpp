@@ -2,8 +2,9 @@
 // synthetic sites of 10k and 100k pages (fixed seed). Each pass reports its
 // time per run and, as the counter peak_MiB, the most heap memory it held at
 // once beyond its inputs (measured by counting the program's allocations).
-// The per-frame benchmark replays a whole scan, a few pages per frame, and
-// reports the worst single frame.
+// The per-frame benchmark replays a whole scan, 1 to 16 pages per frame, and
+// reports the mean, 99.9th-percentile and worst frame and the memory the
+// incremental structures hold.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -356,7 +357,7 @@ void BM_ScanFrames(benchmark::State& state) {
     double total_us = 0;
     std::vector<double> frame_us;  // every frame of every run
     std::size_t frames = 0;
-    double peak = 0;
+    double held = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<crawler::CrawledPage> pages;
@@ -393,7 +394,7 @@ void BM_ScanFrames(benchmark::State& state) {
         sitemap::SitemapBuilder builder;
         dups.add_rows(meta, 0);
         builder.add_pages(s.pages, 0);
-        peak = static_cast<double>(g_current.load() - before) / (1024.0 * 1024.0);
+        held = static_cast<double>(g_current.load() - before) / (1024.0 * 1024.0);
     }
     // The worst frame on a shared machine can be a preemption; the 99.9th
     // percentile shows whether slow frames are a pattern.
@@ -401,7 +402,7 @@ void BM_ScanFrames(benchmark::State& state) {
     state.counters["p999_frame_us"] = frame_us[frame_us.size() * 999 / 1000];
     state.counters["worst_frame_us"] = worst_us;
     state.counters["mean_frame_us"] = total_us / static_cast<double>(frames);
-    state.counters["held_MiB"] = peak;
+    state.counters["held_MiB"] = held;
 }
 BENCHMARK(BM_ScanFrames)->Apply(WarmSizes)->Iterations(3);
 
