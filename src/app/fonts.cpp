@@ -24,7 +24,11 @@ const std::vector<FontFile>& font_files() {
         {kSegoeUi, {"C:\\Windows\\Fonts\\segoeui.ttf"}},
         {kSegoeUiBold, {"C:\\Windows\\Fonts\\segoeuib.ttf"}},
         {kDejaVuSans, {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"}},
-        {kDejaVuSansBold, {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"}},
+        // The condensed cut is close to Segoe UI Bold's widths, so bold labels
+        // fit the fixed-width sidebar; the regular cut is the fallback.
+        {kDejaVuSansBold,
+         {"/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf",
+          "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"}},
     };
     return files;
 }

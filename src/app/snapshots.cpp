@@ -49,11 +49,12 @@ bool split_name(const std::string& name, std::string& stem, std::string& ext) {
     return true;
 }
 
+// Whether something already exists under that name. When the folder cannot
+// be looked into, the name counts as free and the write reports the failure.
 bool path_taken(const fs::path& p) {
     std::error_code ec;
     const auto st = fs::symlink_status(p, ec);
-    if (ec) return ec != std::errc::no_such_file_or_directory;
-    return st.type() != fs::file_type::not_found;
+    return !ec && st.type() != fs::file_type::not_found;
 }
 
 }  // namespace
@@ -119,7 +120,10 @@ bool write_snapshot_file(AuditSnapshot& snapshot) {
         return folder / (i + "." + std::string(kSnapshotExtension));
     };
     // Two saves in the same second must not overwrite each other.
-    for (int n = 2; path_taken(file_for(id)); ++n) id = snapshot.id + "_" + std::to_string(n);
+    for (int n = 2; path_taken(file_for(id)); ++n) {
+        if (n > 1000) return false;
+        id = snapshot.id + "_" + std::to_string(n);
+    }
 
     const std::string old_id = std::move(snapshot.id);
     snapshot.id = id;
