@@ -214,21 +214,30 @@ TEST_F(Window, OpensWithItsPanelsTitleAndIcon) {
 
     // Title, application name, the 256-pixel icon and the minimum size
     // (which a window manager enforces; Xvfb has none).
-    ASSERT_EQ(run({"xprop", "-name", "Orvane Crawlmere", "WM_NAME", "WM_CLASS", "WM_NORMAL_HINTS"},
-                  display, dir_ / "xprop.txt"),
-              0);
-    std::string props = slurp(dir_ / "xprop.txt");
-    // Only the icon's size: its pixels would fill pages.
-    ASSERT_EQ(run({"xprop", "-name", "Orvane Crawlmere", "-len", "8", "_NET_WM_ICON"}, display,
-                  dir_ / "xprop.txt"),
-              0);
-    props += slurp(dir_ / "xprop.txt");
-    EXPECT_NE(props.find("WM_NAME(STRING) = \"Orvane Crawlmere\""), std::string::npos) << props;
-    EXPECT_NE(props.find("WM_CLASS(STRING) = \"Orvane Crawlmere\", \"Orvane Crawlmere\""),
-              std::string::npos)
-        << props;
-    EXPECT_NE(props.find("Icon (256 x 256)"), std::string::npos) << props;
-    EXPECT_NE(props.find("minimum size: 1020 by 640"), std::string::npos) << props;
+    const std::vector<std::string> wanted = {
+        "WM_NAME(STRING) = \"Orvane Crawlmere\"",
+        "WM_CLASS(STRING) = \"Orvane Crawlmere\", \"Orvane Crawlmere\"",
+        "Icon (256 x 256)",
+        "minimum size: 1020 by 640",
+    };
+    std::string props;
+    // The window exists a moment before its properties are all set.
+    for (const auto until = Clock::now() + 30s; Clock::now() < until;) {
+        ASSERT_EQ(run({"xprop", "-name", "Orvane Crawlmere", "WM_NAME", "WM_CLASS", "WM_NORMAL_HINTS"},
+                      display, dir_ / "xprop.txt"),
+                  0);
+        props = slurp(dir_ / "xprop.txt");
+        // Only the icon's size: its pixels would fill pages.
+        ASSERT_EQ(run({"xprop", "-name", "Orvane Crawlmere", "-len", "8", "_NET_WM_ICON"}, display,
+                      dir_ / "xprop.txt"),
+                  0);
+        props += slurp(dir_ / "xprop.txt");
+        bool all = true;
+        for (const auto& w : wanted) all = all && props.find(w) != std::string::npos;
+        if (all) break;
+        std::this_thread::sleep_for(200ms);
+    }
+    for (const auto& w : wanted) EXPECT_NE(props.find(w), std::string::npos) << w << "\n" << props;
 
     // Sidebar margin, status bar margin and central panel margin: areas that
     // stay background whatever the panels come to hold.
