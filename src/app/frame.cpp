@@ -1,5 +1,7 @@
 #include <imgui.h>
 
+#include <algorithm>
+
 #include "app/app_state.h"
 #include "app/widgets.h"
 
