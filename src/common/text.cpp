@@ -115,6 +115,18 @@ std::size_t word_count(std::string_view s) {
     return n;
 }
 
+TextCounts count_chars_and_words(std::string_view s) {
+    TextCounts n;
+    bool in_word = false;
+    for (std::size_t i = 0; i < s.size();) {
+        const bool ws = is_white_space(next_code_point(s, i));
+        if (!ws && !in_word) ++n.words;
+        in_word = !ws;
+        ++n.chars;
+    }
+    return n;
+}
+
 std::string_view first_chars(std::string_view s, std::size_t n) {
     std::size_t i = 0;
     for (std::size_t k = 0; k < n && i < s.size(); ++k) next_code_point(s, i);
@@ -146,6 +158,18 @@ bool starts_with_ascii_ci(std::string_view s, std::string_view prefix) {
 
 bool ends_with_ascii_ci(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && iequals_ascii(s.substr(s.size() - suffix.size()), suffix);
+}
+
+bool contains_ascii_ci(std::string_view haystack, std::string_view needle) {
+    if (needle.empty()) return true;
+    if (needle.size() > haystack.size()) return false;
+    const char first = ascii_lower(needle[0]);
+    const std::size_t last = haystack.size() - needle.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (ascii_lower(haystack[i]) != first) continue;
+        if (iequals_ascii(haystack.substr(i + 1, needle.size() - 1), needle.substr(1))) return true;
+    }
+    return false;
 }
 
 void append_utf8(std::string& out, char32_t c) {
