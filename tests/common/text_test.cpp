@@ -29,6 +29,9 @@ TEST(Text, TrimCountAndWords) {
         EXPECT_EQ(text::trim(c.input), c.trimmed);
         EXPECT_EQ(text::char_count(c.trimmed), c.chars);
         EXPECT_EQ(text::word_count(c.input), c.words);
+        const auto both = text::count_chars_and_words(c.trimmed);
+        EXPECT_EQ(both.chars, c.chars);
+        EXPECT_EQ(both.words, c.words);
     }
 }
 
@@ -49,6 +52,10 @@ TEST(Text, AsciiCaseFoldingOnly) {
     EXPECT_TRUE(text::iequals_ascii("WWW.Example.COM", "www.example.com"));
     EXPECT_FALSE(text::iequals_ascii("\xC3\x89", "\xC3\xA9"));
     EXPECT_TRUE(text::ends_with_ascii_ci("/FILE.PDF", ".pdf"));
+    EXPECT_TRUE(text::contains_ascii_ci("https://x.com/Tag/a", "/tAG/"));
+    EXPECT_TRUE(text::contains_ascii_ci("/tag/", "/tag/"));
+    EXPECT_FALSE(text::contains_ascii_ci("/ta", "/tag/"));
+    EXPECT_FALSE(text::contains_ascii_ci("/\xC3\x89/", "/\xC3\xA9/"));
 }
 
 TEST(Text, FirstCharsKeepsWholeCodePoints) {
