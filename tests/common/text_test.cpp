@@ -23,6 +23,9 @@ TEST(Text, TrimCountAndWords) {
         {"only white space", " \xE2\x80\x83\t", "", 0, 0},
         {"invalid byte counts once", "a\xFF" "b", "a\xFF" "b", 3, 1},
         {"truncated sequence is one character", "\xE2\x82", "\xE2\x82", 1, 1},
+        {"mixed white space at the end", "a\xC2\xA0 \t\xE3\x80\x80\n", "a", 1, 1},
+        {"truncated sequence before a space", "a\xE2\x80 ", "a\xE2\x80", 2, 1},
+        {"non-ASCII last character", " \xC3\xA9t\xC3\xA9 ", "\xC3\xA9t\xC3\xA9", 3, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
