@@ -27,7 +27,8 @@ SpeedUrlAuditRow audit_page_speed_url(const crawler::CrawledPage& page, bool is_
 std::string_view strip_trailing_slashes(std::string_view s);
 
 // Two URL texts name the same page when they are equal after every trailing
-// "/" is removed from each, ignoring ASCII letter case.
+// "/" is removed from each, ignoring ASCII letter case: the same answer as
+// comparing their crawler::url_key, without building the keys.
 bool same_url_ignoring_trailing_slashes(std::string_view a, std::string_view b);
 
 }  // namespace audit
