@@ -1,12 +1,11 @@
 #include "audit/duplicate_index.h"
 
-#include "audit/keys.h"
 #include "common/text.h"
 
 namespace audit {
 
 void duplicate_key_into(std::string& out, std::string_view text) {
-    out.assign(detail::trim_white_space(text));
+    out.assign(text::trim_view(text));
     text::ascii_lower_in_place(out);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Internal helpers of the site-wide passes: a fast trim and a flat hash map
-// from text keys to small values.
+// Internal helpers of the site-wide passes: a flat hash map from text keys
+// to small values and the arena that holds its keys.
 //
 // The passes run over lists of 100k records and more. A node-based hash map
 // there costs an allocation per key and several cache misses per lookup; the
@@ -16,22 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/text.h"
-
 namespace audit::detail {
-
-// White space trimmed at both ends. Every Unicode white-space character is
-// ASCII or starts with a byte of 0x80 or above, and a byte below 0x80 ends no
-// multi-byte sequence, so text with a visible ASCII character at each end is
-// returned as it is without decoding it.
-inline std::string_view trim_white_space(std::string_view text) {
-    const auto visible_ascii = [](char c) {
-        const auto b = static_cast<unsigned char>(c);
-        return b > 0x20 && b < 0x7F;
-    };
-    if (!text.empty() && visible_ascii(text.front()) && visible_ascii(text.back())) return text;
-    return text::trim_view(text);
-}
 
 // Texts copied back to back into large blocks that never move: views stay
 // valid for the arena's life, and keys made one after another share cache

@@ -6,7 +6,6 @@
 #include "audit/keys.h"
 #include "audit/sitemap/robots_rules.h"
 #include "audit/sitemap/sitemap.h"
-#include "crawler/url_helpers.h"
 
 namespace sitemap {
 
@@ -38,31 +37,25 @@ std::vector<SitemapCrossCheckItem> compute_sitemap_cross_check(
     enum : std::uint8_t { kListed = 1, kBroken = 2, kRedirect = 4, kNoindex = 8 };
     audit::detail::TextMap<std::uint8_t> seen(live_sitemap_urls.size() + broken.size() +
                                               redirects.size());
-    std::string key;
-    std::string other;
-    const auto key_of = [&key](std::string_view url) -> const std::string& {
-        key = crawler::url_key(audit::detail::trim_white_space(url));
-        return key;
+    const auto mark = [&seen](const std::string& key, std::uint8_t flag) {
+        *seen.try_emplace(key, 0).first |= flag;
     };
-    const auto mark = [&seen](const std::string& k, std::uint8_t flag) {
-        *seen.try_emplace(k, 0).first |= flag;
-    };
-    const auto flags_of = [&](std::string_view url) -> std::uint8_t {
-        const std::uint8_t* f = seen.find(key_of(url));
+    const auto flags_of = [&seen](std::string_view url) -> std::uint8_t {
+        const std::uint8_t* f = seen.find(norm_url_key(url));
         return f == nullptr ? 0 : *f;
     };
 
-    for (const auto& u : live_sitemap_urls) mark(key_of(u), kListed);
-    for (const auto& b : broken) mark(key_of(b.url), kBroken);
+    for (const auto& u : live_sitemap_urls) mark(norm_url_key(u), kListed);
+    for (const auto& b : broken) mark(norm_url_key(b.url), kBroken);
     for (const auto& r : redirects) {
-        other = crawler::url_key(audit::detail::trim_white_space(r.final_url));
+        const std::string from = norm_url_key(r.requested);
         // A redirect that only adds or drops a trailing slash or changes
         // letter case lands on the URL the sitemap lists.
-        if (key_of(r.requested) == other) continue;
-        mark(key, kRedirect);
+        if (from == norm_url_key(r.final_url)) continue;
+        mark(from, kRedirect);
     }
     for (const auto& p : pages) {
-        if (p.noindex) mark(key_of(p.url), kNoindex);
+        if (p.noindex) mark(norm_url_key(p.url), kNoindex);
     }
     const bool any_listed = !live_sitemap_urls.empty();
 

@@ -5,6 +5,7 @@
 #include "audit/keys.h"
 #include "audit/sitemap/robots_rules.h"
 #include "audit/sitemap/xml_text.h"
+#include "common/text.h"
 #include "crawler/url_helpers.h"
 
 namespace sitemap {
@@ -40,7 +41,7 @@ std::optional<std::string> url_matches_disallow(std::string_view url,
 }
 
 std::string norm_url_key(std::string_view url) {
-    return crawler::url_key(audit::detail::trim_white_space(url));
+    return crawler::url_key(text::trim_view(url));
 }
 
 }  // namespace sitemap
