@@ -20,32 +20,25 @@ void reconcile_canonical_conflicts(std::span<OnPageAuditRow> onpage_rows,
     // One map from URL key to the lists it occurs in.
     enum : std::uint8_t { kBroken = 1, kRedirect = 2, kNoindex = 4 };
     detail::TextMap<std::uint8_t> seen(broken.size() + redirects.size());
-    std::string key;
-    std::string other;
-    const auto mark = [&](std::uint8_t flag) { *seen.try_emplace(key, 0).first |= flag; };
+    const auto mark = [&seen](const std::string& key, std::uint8_t flag) {
+        *seen.try_emplace(key, 0).first |= flag;
+    };
 
-    for (const auto& b : broken) {
-        key = crawler::url_key(b.url);
-        mark(kBroken);
-    }
+    for (const auto& b : broken) mark(crawler::url_key(b.url), kBroken);
     for (const auto& r : redirects) {
-        key = crawler::url_key(r.requested);
-        other = crawler::url_key(r.final_url);
+        const std::string from = crawler::url_key(r.requested);
         // Only a trailing slash or letter case changed: the canonical still
         // names the page the redirect lands on.
-        if (key == other) continue;
-        mark(kRedirect);
+        if (from == crawler::url_key(r.final_url)) continue;
+        mark(from, kRedirect);
     }
     for (const auto& p : pages) {
-        if (!p.noindex) continue;
-        key = crawler::url_key(p.url);
-        mark(kNoindex);
+        if (p.noindex) mark(crawler::url_key(p.url), kNoindex);
     }
 
     for (OnPageAuditRow& row : onpage_rows) {
         if (row.canonical.empty()) continue;
-        key = crawler::url_key(row.canonical);
-        const std::uint8_t* flags = seen.find(key);
+        const std::uint8_t* flags = seen.find(crawler::url_key(row.canonical));
         if (flags == nullptr) continue;
         if (*flags & kBroken) {
             row.canonical_status = CanonicalStatus::PointsToError;
@@ -67,11 +60,9 @@ void reconcile_hreflang_conflicts(std::span<OnPageAuditRow> onpage_rows,
     detail::TextMap<std::uint32_t> ids(pages.size());
     std::vector<std::uint32_t> page_of_id;  // id -> recorded page index, or kNoPage
     page_of_id.reserve(pages.size());
-    std::string key;
     const auto intern = [&](std::string_view url) {
-        key = crawler::url_key(url);
-        const auto [id, inserted] =
-            ids.try_emplace(key, static_cast<std::uint32_t>(page_of_id.size()));
+        const auto [id, inserted] = ids.try_emplace(
+            crawler::url_key(url), static_cast<std::uint32_t>(page_of_id.size()));
         if (inserted) page_of_id.push_back(kNoPage);
         return *id;
     };
@@ -107,8 +98,7 @@ void reconcile_hreflang_conflicts(std::span<OnPageAuditRow> onpage_rows,
     std::sort(links.begin(), links.end());
 
     for (OnPageAuditRow& row : onpage_rows) {
-        key = crawler::url_key(row.url);
-        const std::uint32_t* own = ids.find(key);
+        const std::uint32_t* own = ids.find(crawler::url_key(row.url));
         if (own == nullptr || page_of_id[*own] == kNoPage) continue;
         const std::uint32_t r = *own;
         const std::size_t i = page_of_id[r];
