@@ -229,7 +229,13 @@ private:
     std::vector<std::int32_t> by_key_;
     std::vector<std::uint32_t> phantoms_;
     std::vector<std::uint32_t> phantom_count_;
-    std::vector<std::uint32_t> formatting_;  // keys; kMarkerKey for markers
+    // The list of active formatting elements: key and a hash of the tag's
+    // attribute text (equal text means equal attributes); kMarkerKey marks.
+    struct Formatting {
+        std::uint32_t key;
+        std::uint64_t attrs;
+    };
+    std::vector<Formatting> formatting_;
     std::unordered_map<std::string, std::uint32_t> unknown_keys_;
     std::string name_buf_;
     std::vector<std::pair<std::size_t, std::size_t>> cuts_;
@@ -468,14 +474,33 @@ bool Bounder::start_html_rules(std::uint32_t key, std::size_t b, std::size_t e,
         return true;
     }
     if (f & kFormatting) {
+        // Attribute text: from the end of the name to the end of the tag.
+        std::size_t a = b + 1;
+        while (a < e && !is_ws(in_[a]) && in_[a] != '/' && in_[a] != '>') ++a;
+        std::uint64_t attrs = 14695981039346656037ull;
+        for (std::size_t k = a; k < e; ++k)
+            attrs = (attrs ^ static_cast<unsigned char>(in_[k])) * 1099511628211ull;
+        // As the tree builder does, a fourth identical entry replaces the
+        // earliest of the three (kept per marker section).
         std::size_t since_marker = 0;
-        for (auto it = formatting_.rbegin(); it != formatting_.rend() && *it != kMarkerKey; ++it)
+        std::size_t identical = 0;
+        std::size_t earliest = 0;
+        for (std::size_t k = formatting_.size(); k-- > 0 && formatting_[k].key != kMarkerKey;) {
             ++since_marker;
+            if (formatting_[k].key == key && formatting_[k].attrs == attrs) {
+                ++identical;
+                earliest = k;
+            }
+        }
+        if (identical >= 3) {
+            formatting_.erase(formatting_.begin() + static_cast<std::ptrdiff_t>(earliest));
+            --since_marker;
+        }
         if (since_marker >= kMaxFormattingElements) {
             drop(b, e);
             return true;
         }
-        if (push(key, kHtml, b, e)) formatting_.push_back(key);
+        if (push(key, kHtml, b, e)) formatting_.push_back({key, attrs});
         return true;
     }
     if (key == GUMBO_TAG_A || key == GUMBO_TAG_NOBR) {
@@ -637,8 +662,8 @@ void Bounder::end_html_rules(std::uint32_t key) {
             } else {
                 if (f & kFormatting) {
                     for (auto it = formatting_.rbegin();
-                         it != formatting_.rend() && *it != kMarkerKey; ++it) {
-                        if (*it == key) {
+                         it != formatting_.rend() && it->key != kMarkerKey; ++it) {
+                        if (it->key == key) {
                             formatting_.erase(std::next(it).base());
                             break;
                         }
@@ -692,7 +717,7 @@ bool Bounder::push(std::uint32_t key, Ns ns, std::size_t b, std::size_t e) {
         entry.near[c] = in_cat[c] ? self : (open_.empty() ? -1 : open_.back().near[c]);
     open_.push_back(entry);
     by_key_[key] = self;
-    if (f & kMarker) formatting_.push_back(kMarkerKey);
+    if (f & kMarker) formatting_.push_back({kMarkerKey, 0});
     return true;
 }
 
@@ -705,7 +730,7 @@ void Bounder::pop_one() {
     by_key_[top.key] = top.prev_same;
     if (top.ns == kHtml && (flags(top.key) & kMarker)) {
         while (!formatting_.empty()) {
-            const std::uint32_t k = formatting_.back();
+            const std::uint32_t k = formatting_.back().key;
             formatting_.pop_back();
             if (k == kMarkerKey) break;
         }
