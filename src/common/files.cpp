@@ -54,6 +54,13 @@ void set_write_fault_hook(WriteFaultHook hook) {
 }
 
 Status write_file_atomic(const std::string& path, std::string_view bytes) {
+    return write_file_atomic(path, bytes, nullptr);
+}
+
+Status write_file_atomic(const std::string& path, std::string_view bytes, WriteStep* failed_step) {
+    WriteStep scratch = WriteStep::None;
+    WriteStep& step = failed_step ? *failed_step : scratch;
+    step = WriteStep::Open;
     if (path.empty()) return fail(os_error_text(ENOENT));
     const std::string tmp = temp_name(path);
     int err = injected("open");
@@ -64,6 +71,7 @@ Status write_file_atomic(const std::string& path, std::string_view bytes) {
     }
     if (err != 0) return fail(os_error_text(err));
 
+    step = WriteStep::Write;
     auto abandon = [&](int e) {
         if (fd >= 0) ::close(fd);
         ::unlink(tmp.c_str());
@@ -81,12 +89,15 @@ Status write_file_atomic(const std::string& path, std::string_view bytes) {
         off += static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return abandon(errno);
+    step = WriteStep::Close;
     if ((err = injected("close")) != 0) return abandon(err);
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return abandon(errno);
+    step = WriteStep::Rename;
     if ((err = injected("rename")) != 0) return abandon(err);
     if (::rename(tmp.c_str(), path.c_str()) != 0) return abandon(errno);
+    step = WriteStep::None;
     return ok_status();
 }
 

@@ -4,6 +4,7 @@
 // the target, so a failure never leaves a half-written or truncated file.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,13 @@ namespace common {
 // Writes bytes to path atomically. The message on failure is the operating
 // system's error text (for example "Permission denied (os error 13)").
 Status write_file_atomic(const std::string& path, std::string_view bytes);
+
+// The step at which write_file_atomic failed, for callers whose messages tell
+// creating the file apart from writing it.
+enum class WriteStep : std::uint8_t { None, Open, Write, Close, Rename };
+
+// As above; on failure *failed_step (when not null) names the step.
+Status write_file_atomic(const std::string& path, std::string_view bytes, WriteStep* failed_step);
 
 // Reads a regular file of at most max_bytes; anything else (missing, a FIFO,
 // a folder, too large, unreadable) is a failure.

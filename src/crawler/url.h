@@ -38,8 +38,13 @@ public:
     std::optional<std::string_view> fragment() const;  // without '#'
 
     void clear_fragment();
-    void set_fragment(std::string_view fragment);  // percent-encodes as the standard does
-    void set_path(std::string_view path);           // percent-encodes as the standard does
+    // Sets the fragment (given without '#'; "" leaves an empty "#"),
+    // percent-encoded as the standard does.
+    void set_fragment(std::string_view fragment);
+    // Replaces the path as the standard's pathname setter does: percent-
+    // encoded, dot segments resolved, "/" for an empty http(s) path. No
+    // effect on a URL with an opaque path (mailto:, data:, ...).
+    void set_path(std::string_view path);
     void clear_query();
 
     friend bool operator==(const Url& a, const Url& b) { return a.href_ == b.href_; }
@@ -50,6 +55,8 @@ private:
 
     std::string href_;
     // Component boundaries inside href_ (implementation detail of url.cpp).
+    // A host-less URL whose path starts with "//" has "/." between the
+    // scheme and path_start_.
     std::uint32_t scheme_end_ = 0;     // index of ':'
     std::uint32_t username_end_ = 0;
     std::uint32_t host_start_ = 0;

@@ -40,11 +40,18 @@ TEST_F(FilesTest, WritesAndReplacesWholeFile) {
 TEST_F(FilesTest, FailedStepLeavesOldFileAndNoTemporary) {
     const auto p = (dir_ / "a.txt").string();
     ASSERT_TRUE(common::write_file_atomic(p, "old").ok());
-    for (const char* step : {"open", "write", "close", "rename"}) {
+    using common::WriteStep;
+    const std::pair<const char*, WriteStep> steps[] = {{"open", WriteStep::Open},
+                                                       {"write", WriteStep::Write},
+                                                       {"close", WriteStep::Close},
+                                                       {"rename", WriteStep::Rename}};
+    for (const auto& [step, expected] : steps) {
         SCOPED_TRACE(step);
         common::set_write_fault_hook([step](std::string_view s) { return s == step ? ENOSPC : 0; });
-        const auto r = common::write_file_atomic(p, "new");
+        WriteStep failed = WriteStep::None;
+        const auto r = common::write_file_atomic(p, "new", &failed);
         ASSERT_FALSE(r.ok());
+        EXPECT_EQ(failed, expected);
         EXPECT_NE(r.error().find("os error 28"), std::string::npos) << r.error();
         EXPECT_EQ(slurp(p), "old");
         EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
