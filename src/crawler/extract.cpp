@@ -7,19 +7,13 @@
 #include "crawler/fingerprint.h"
 #include "crawler/html_tree.h"
 #include "crawler/jsonld.h"
+#include "crawler/url_helpers.h"
 
 namespace crawler {
 
 namespace {
 
 using std::string_view;
-
-// Clean form: no fragment, and an empty path written as "/".
-Url clean_form(Url url) {
-    url.clear_fragment();
-    if (url.path().empty()) url.set_path("/");
-    return url;
-}
 
 string_view trimmed(string_view s) { return text::trim_view(s); }
 
@@ -421,7 +415,7 @@ PageExtract Collector::finish(const Url& page_url) {
         const string_view href = trimmed(*canonical_href_);
         if (!href.empty()) {
             auto r = Url::parse(href, base);
-            out.canonical = r.ok() ? clean_form(std::move(r).value()).str() : std::string(href);
+            out.canonical = r.ok() ? clean_url(std::move(r).value()).str() : std::string(href);
         }
     }
 
@@ -436,7 +430,7 @@ PageExtract Collector::finish(const Url& page_url) {
         const string_view href = trimmed(href_attr);
         if (lang.empty() || href.empty()) continue;
         auto r = Url::parse(href, base);
-        out.hreflang.emplace_back(std::string(lang), r.ok() ? clean_form(std::move(r).value()).str()
+        out.hreflang.emplace_back(std::string(lang), r.ok() ? clean_url(std::move(r).value()).str()
                                                             : std::string(href));
     }
 
@@ -470,7 +464,7 @@ PageExtract Collector::finish(const Url& page_url) {
             entry += r.value().str();
             out.generic_anchors.push_back(std::move(entry));
         }
-        out.links.push_back(clean_form(std::move(r).value()));
+        out.links.push_back(clean_url(std::move(r).value()));
     }
     return out;
 }
