@@ -108,11 +108,15 @@ void BM_ParseTree(benchmark::State& state) {
 
 void BM_BoundMarkup(benchmark::State& state) {
     const std::string page = make_page(static_cast<std::size_t>(state.range(0)));
+    crawler::html::BoundedMarkup bounded;
     for (auto _ : state) {
-        auto bounded = crawler::html::bound_markup(page, crawler::html::MarkupMode::Full);
+        bounded = crawler::html::bound_markup(page, crawler::html::MarkupMode::Full);
         benchmark::DoNotOptimize(bounded);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
+    const double size = static_cast<double>(page.size());
+    state.counters["elements_per_kb"] = static_cast<double>(bounded.elements) * 1024 / size;
+    state.counters["scan_steps_per_byte"] = static_cast<double>(bounded.scan_steps) / size;
 }
 
 }  // namespace

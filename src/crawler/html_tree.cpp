@@ -154,6 +154,8 @@ enum Cat : int {
 };
 
 constexpr std::uint32_t kFirstUnknownKey = GUMBO_TAG_LAST + 1;
+constexpr std::size_t kMaxAttributes = 128;
+constexpr std::size_t kMaxRootTagRepeats = 8;
 
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -173,8 +175,16 @@ public:
         phantom_count_.assign(kFirstUnknownKey, 0);
     }
 
-    // Returns the cut ranges, in order.
-    std::vector<std::pair<std::size_t, std::size_t>> run();
+    struct Cut {
+        std::size_t begin;
+        std::size_t end;
+        bool space;  // replaced by one space rather than removed
+    };
+
+    void run();
+    const std::vector<Cut>& cuts() const { return cuts_; }
+    std::size_t elements() const { return elements_; }
+    std::uint64_t scan_steps() const { return scan_steps_; }
 
 private:
     struct Entry {
@@ -186,7 +196,15 @@ private:
     };
 
     // Lexing.
-    std::size_t scan_tag(std::size_t j, bool& self_closing, bool* font_attrs) const;
+    struct TagScan {
+        std::size_t end = 0;          // after the closing '>', npos at end of input
+        bool self_closing = false;
+        bool font_attrs = false;      // has color, face or size
+        std::size_t excess_from = 0;  // attributes past kMaxAttributes: [from, to)
+        std::size_t excess_to = 0;
+    };
+    TagScan scan_tag(std::size_t j) const;
+    void cut_excess_attributes(const TagScan& tag);
     std::size_t skip_raw_text(std::size_t from, std::string_view name, bool is_plaintext) const;
     std::uint32_t key_of(std::string_view name);
 
@@ -216,11 +234,17 @@ private:
     void pop_to(std::int32_t index);
     void clear_phantoms();
     void close_p();
-    void drop(std::size_t b, std::size_t e) {
-        if (!cuts_.empty() && cuts_.back().second == b)
-            cuts_.back().second = e;
-        else
-            cuts_.emplace_back(b, e);
+    // A dropped tag stands between two text nodes, whose words it keeps
+    // apart: it becomes a space, except inside a link, whose text joins its
+    // nodes without one.
+    void drop(std::size_t b, std::size_t e) { cut(b, e, top_of(GUMBO_TAG_A) < 0 && !deep_anchor_); }
+    void cut(std::size_t b, std::size_t e, bool space) {
+        if (!cuts_.empty() && cuts_.back().end == b) {
+            cuts_.back().end = e;
+            cuts_.back().space = cuts_.back().space || space;
+        } else {
+            cuts_.push_back({b, e, space});
+        }
     }
 
     std::string_view in_;
@@ -238,10 +262,13 @@ private:
     std::vector<Formatting> formatting_;
     std::unordered_map<std::string, std::uint32_t> unknown_keys_;
     std::string name_buf_;
-    std::vector<std::pair<std::size_t, std::size_t>> cuts_;
+    std::vector<Cut> cuts_;
+    std::size_t elements_ = 0;       // elements the parser will create
+    std::uint64_t scan_steps_ = 0;   // sum of the stack depth at every tag
     // A link start kept above the bound (links matter more than structure);
     // a second one closes it, so there is at most one.
     bool deep_anchor_ = false;
+    std::array<std::size_t, 2> root_tags_{};  // html, body start tags seen
 
     static constexpr std::uint32_t kMarkerKey = 0xFFFFFFFFu;
 };
@@ -263,48 +290,62 @@ std::uint32_t Bounder::key_of(std::string_view name) {
 }
 
 // Follows the tokenizer's attribute states from just after the tag name to
-// the closing '>'. Returns the index after it, or npos when the input ends
-// inside the tag (the tokenizer then drops the tag).
-std::size_t Bounder::scan_tag(std::size_t j, bool& self_closing, bool* font_attrs) const {
+// the closing '>'. `end` is npos when the input ends inside the tag (the
+// tokenizer then drops the tag).
+Bounder::TagScan Bounder::scan_tag(std::size_t j) const {
     const std::size_t n = in_.size();
-    self_closing = false;
+    TagScan tag;
+    std::size_t attributes = 0;
+    auto finish = [&](std::size_t close, std::size_t end) {
+        if (tag.excess_from) tag.excess_to = close;
+        tag.end = end;
+        return tag;
+    };
     while (true) {
         while (j < n && is_ws(in_[j])) ++j;
-        if (j >= n) return std::string_view::npos;
+        if (j >= n) return finish(0, std::string_view::npos);
         const char c = in_[j];
-        if (c == '>') return j + 1;
+        if (c == '>') return finish(j, j + 1);
         if (c == '/') {
             if (j + 1 < n && in_[j + 1] == '>') {
-                self_closing = true;
-                return j + 2;
+                tag.self_closing = true;
+                return finish(j, j + 2);
             }
             ++j;
             continue;
         }
         const std::size_t name_start = j++;
+        if (++attributes > kMaxAttributes && !tag.excess_from) tag.excess_from = name_start;
         while (j < n && !is_ws(in_[j]) && in_[j] != '/' && in_[j] != '>' && in_[j] != '=') ++j;
-        if (font_attrs) {
-            const std::string_view attr = in_.substr(name_start, j - name_start);
-            if (iequals(attr, "color") || iequals(attr, "face") || iequals(attr, "size"))
-                *font_attrs = true;
-        }
+        const std::string_view attr = in_.substr(name_start, j - name_start);
+        if (iequals(attr, "color") || iequals(attr, "face") || iequals(attr, "size"))
+            tag.font_attrs = true;
         while (j < n && is_ws(in_[j])) ++j;
-        if (j >= n) return std::string_view::npos;
+        if (j >= n) return finish(0, std::string_view::npos);
         if (in_[j] != '=') continue;
         ++j;
         while (j < n && is_ws(in_[j])) ++j;
-        if (j >= n) return std::string_view::npos;
+        if (j >= n) return finish(0, std::string_view::npos);
         const char q = in_[j];
         if (q == '"' || q == '\'') {
             const std::size_t close = in_.find(q, j + 1);
-            if (close == std::string_view::npos) return std::string_view::npos;
+            if (close == std::string_view::npos) return finish(0, std::string_view::npos);
             j = close + 1;
         } else if (q == '>') {
-            return j + 1;
+            return finish(j, j + 1);
         } else {
             while (j < n && !is_ws(in_[j]) && in_[j] != '>') ++j;
         }
     }
+}
+
+// The parser checks each attribute against all earlier ones of its tag, so
+// a tag with very many is cut down to the first kMaxAttributes (unless the
+// whole tag was dropped already).
+void Bounder::cut_excess_attributes(const TagScan& tag) {
+    if (!tag.excess_from) return;
+    if (!cuts_.empty() && cuts_.back().end >= tag.end) return;
+    cut(tag.excess_from, tag.excess_to, false);
 }
 
 // Index of the "</name" that ends a raw-text element, or the end of input.
@@ -325,7 +366,7 @@ std::size_t Bounder::skip_raw_text(std::size_t from, std::string_view name,
     }
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> Bounder::run() {
+void Bounder::run() {
     const std::size_t n = in_.size();
     std::size_t i = 0;
     while (i < n) {
@@ -347,7 +388,7 @@ std::vector<std::pair<std::size_t, std::size_t>> Bounder::run() {
                 }
                 while (true) {
                     j = in_.find("--", j);
-                    if (j == std::string_view::npos) return cuts_;
+                    if (j == std::string_view::npos) return;
                     if (j + 2 < n && in_[j + 2] == '>') {
                         i = j + 3;
                         break;
@@ -362,18 +403,18 @@ std::vector<std::pair<std::size_t, std::size_t>> Bounder::run() {
             }
             if (foreign_top() && in_.compare(i, 9, "<![CDATA[") == 0) {
                 const std::size_t j = in_.find("]]>", i + 9);
-                if (j == std::string_view::npos) return cuts_;
+                if (j == std::string_view::npos) return;
                 i = j + 3;
                 continue;
             }
             const std::size_t j = in_.find('>', i + 2);
-            if (j == std::string_view::npos) return cuts_;
+            if (j == std::string_view::npos) return;
             i = j + 1;
             continue;
         }
         if (c == '?') {
             const std::size_t j = in_.find('>', i + 2);
-            if (j == std::string_view::npos) return cuts_;
+            if (j == std::string_view::npos) return;
             i = j + 1;
             continue;
         }
@@ -385,18 +426,18 @@ std::vector<std::pair<std::size_t, std::size_t>> Bounder::run() {
             }
             if (!is_alpha(in_[i + 2])) {
                 const std::size_t j = in_.find('>', i + 2);
-                if (j == std::string_view::npos) return cuts_;
+                if (j == std::string_view::npos) return;
                 i = j + 1;
                 continue;
             }
             std::size_t j = i + 2;
             while (j < n && !is_ws(in_[j]) && in_[j] != '/' && in_[j] != '>') ++j;
             const std::uint32_t key = key_of(in_.substr(i + 2, j - i - 2));
-            bool self_closing = false;
-            const std::size_t end = scan_tag(j, self_closing, nullptr);
-            if (end == std::string_view::npos) break;
-            end_tag(key, i, end);
-            i = end;
+            const TagScan tag = scan_tag(j);
+            if (tag.end == std::string_view::npos) break;
+            end_tag(key, i, tag.end);
+            cut_excess_attributes(tag);
+            i = tag.end;
             continue;
         }
         if (!is_alpha(c)) {
@@ -407,18 +448,16 @@ std::vector<std::pair<std::size_t, std::size_t>> Bounder::run() {
         while (j < n && !is_ws(in_[j]) && in_[j] != '/' && in_[j] != '>') ++j;
         const std::string_view name = in_.substr(i + 1, j - i - 1);
         const std::uint32_t key = key_of(name);
-        bool self_closing = false;
-        bool font_attrs = false;
-        const std::size_t end =
-            scan_tag(j, self_closing, key == GUMBO_TAG_FONT ? &font_attrs : nullptr);
-        if (end == std::string_view::npos) break;
-        const bool html_rules = start_tag(key, i, end, self_closing, font_attrs);
-        i = end;
+        const TagScan tag = scan_tag(j);
+        if (tag.end == std::string_view::npos) break;
+        const bool html_rules = start_tag(key, i, tag.end, tag.self_closing, tag.font_attrs);
+        cut_excess_attributes(tag);
+        i = tag.end;
         if (html_rules && (flags(key) & kRawText))
             i = skip_raw_text(i, gumbo_normalized_tagname(static_cast<GumboTag>(key)),
                               key == GUMBO_TAG_PLAINTEXT);
     }
-    return cuts_;
+    return;
 }
 
 bool Bounder::start_tag(std::uint32_t key, std::size_t b, std::size_t e, bool self_closing,
@@ -428,10 +467,22 @@ bool Bounder::start_tag(std::uint32_t key, std::size_t b, std::size_t e, bool se
         drop(b, e);
         return false;
     }
+    if (key == GUMBO_TAG_HTML || key == GUMBO_TAG_BODY) {
+        // Every repeat merges its attributes into the one element, each
+        // checked against all it has: only the first few count.
+        if (++root_tags_[key == GUMBO_TAG_BODY] > kMaxRootTagRepeats) {
+            cut(b, e, false);
+            return false;
+        }
+    }
+    scan_steps_ += open_.size();
     if (!phantoms_.empty()) {
         // Inside dropped elements: everything that would nest is dropped too.
         if (key == GUMBO_TAG_HTML || key == GUMBO_TAG_HEAD || key == GUMBO_TAG_BODY) return true;
-        if (f & (kVoid | kRawText)) return !foreign_top();
+        if (f & (kVoid | kRawText)) {
+            ++elements_;
+            return !foreign_top();
+        }
         push(key, kHtml, b, e);
         return false;
     }
@@ -468,6 +519,7 @@ bool Bounder::start_html_rules(std::uint32_t key, std::size_t b, std::size_t e,
         default:
             break;
     }
+    if (f & (kVoid | kRawText)) ++elements_;
     if (f & kVoid) return true;
     if (f & kRawText) {
         if (f & kClosesP) close_p();
@@ -605,6 +657,7 @@ void Bounder::end_tag(std::uint32_t key, std::size_t b, std::size_t e) {
         drop(b, e);
         return;
     }
+    scan_steps_ += open_.size();
     if (key == GUMBO_TAG_A && deep_anchor_) {
         deep_anchor_ = false;
         return;
@@ -634,13 +687,18 @@ void Bounder::end_html_rules(std::uint32_t key) {
     const std::uint32_t f = flags(key);
     std::int32_t target = -1;
     switch (key) {
+        case GUMBO_TAG_BR:
+            ++elements_;  // read as <br>
+            return;
         case GUMBO_TAG_HTML:
         case GUMBO_TAG_BODY:
-        case GUMBO_TAG_BR:
         case GUMBO_TAG_FORM:
             return;
         case GUMBO_TAG_P:
-            if (in_scope(key, kCatButtonScope)) target = top_of(key);
+            if (in_scope(key, kCatButtonScope))
+                target = top_of(key);
+            else
+                ++elements_;  // an empty p is made for it
             break;
         case GUMBO_TAG_LI:
             if (in_scope(key, kCatListScope)) target = top_of(key);
@@ -683,6 +741,7 @@ bool Bounder::push(std::uint32_t key, Ns ns, std::size_t b, std::size_t e) {
     if (!phantoms_.empty() || open_.size() >= kMaxOpenElements) {
         if (key == GUMBO_TAG_A && ns == kHtml && !foreign_top()) {
             deep_anchor_ = true;
+            ++elements_;
             return false;
         }
         drop(b, e);
@@ -711,6 +770,7 @@ bool Bounder::push(std::uint32_t key, Ns ns, std::size_t b, std::size_t e) {
     in_cat[kCatHeading] = (f & kHeading) != 0;
     in_cat[kCatHtmlNs] = ns == kHtml;
 
+    ++elements_;
     const auto self = static_cast<std::int32_t>(open_.size());
     Entry entry{key, by_key_[key], {}, ns, ip};
     for (int c = 0; c < kCatCount; ++c)
@@ -756,20 +816,24 @@ void Bounder::close_p() {
 
 }  // namespace
 
-std::optional<std::string> bound_markup(std::string_view html, MarkupMode mode) {
+BoundedMarkup bound_markup(std::string_view html, MarkupMode mode) {
     Bounder bounder(html, mode);
-    const auto cuts = bounder.run();
-    if (cuts.empty()) return std::nullopt;
-    std::string out;
-    std::size_t removed = 0;
-    for (const auto& [b, e] : cuts) removed += e - b;
-    out.reserve(html.size() - removed);
+    bounder.run();
+    BoundedMarkup out;
+    out.elements = bounder.elements();
+    out.scan_steps = bounder.scan_steps();
+    const auto& cuts = bounder.cuts();
+    if (cuts.empty()) return out;
+    std::string text;
+    text.reserve(html.size());
     std::size_t at = 0;
-    for (const auto& [b, e] : cuts) {
-        out.append(html.substr(at, b - at));
-        at = e;
+    for (const auto& c : cuts) {
+        text.append(html.substr(at, c.begin - at));
+        if (c.space) text += ' ';
+        at = c.end;
     }
-    out.append(html.substr(at));
+    text.append(html.substr(at));
+    out.text = std::move(text);
     return out;
 }
 
@@ -778,7 +842,7 @@ std::optional<std::string> bound_markup(std::string_view html, MarkupMode mode) 
 
 std::size_t arena_budget(std::size_t input_size) {
     constexpr std::size_t kFloor = std::size_t{64} << 20;
-    constexpr std::size_t kPerInputByte = 40;
+    constexpr std::size_t kPerInputByte = 32;
     return kFloor + input_size * kPerInputByte;
 }
 
@@ -792,6 +856,13 @@ constexpr std::size_t kLargeClasses = 12;                 // 1 KiB .. 2 MiB
 constexpr std::size_t kMaxPooled = std::size_t{1024} << (kLargeClasses - 1);
 constexpr std::uint32_t kDirectClass = 0xFFFFFFFFu;
 constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
+// Every element costs the parser at least this much arena.
+constexpr std::size_t kMinBytesPerElement = 160;
+// Ordinary pages sum to well under one step per byte (a few dozen open
+// elements at each tag, a tag every few hundred bytes); a page far beyond
+// that would spend its parse scanning the stack.
+constexpr std::uint64_t kScanStepsPerByte = 8;
+constexpr std::uint64_t kScanStepsFloor = std::uint64_t{16} << 20;
 constexpr std::size_t kMaxChunk = std::size_t{8} << 20;
 
 }  // namespace
@@ -973,30 +1044,27 @@ Tree::Tree(std::string_view html, std::optional<std::size_t> budget) {
     // The parser indexes its input with 32-bit offsets.
     constexpr std::size_t kMaxInput = std::size_t{1} << 31;
     if (html.size() > kMaxInput) html = html.substr(0, kMaxInput);
-    arena_ = std::make_unique<Arena>(budget ? *budget : arena_budget(html.size()));
+    const std::size_t limit = budget ? *budget : arena_budget(html.size());
+    arena_ = std::make_unique<Arena>(limit);
 
-    std::string_view markup = html;
-    if (auto bounded = bound_markup(html, MarkupMode::Full)) {
-        bounded_ = std::move(*bounded);
-        markup = bounded_;
-    }
-    if (GumboOutput* out = parse_in_arena(*arena_, markup.data(), markup.size())) {
-        document_ = out->document;
-        return;
-    }
+    auto parse = [this](std::string_view page, BoundedMarkup bounded) {
+        std::string_view markup = page;
+        if (bounded.text) {
+            bounded_ = std::move(*bounded.text);
+            markup = bounded_;
+        }
+        GumboOutput* out = parse_in_arena(*arena_, markup.data(), markup.size());
+        if (out) document_ = out->document;
+        else arena_->release_all();
+        return out != nullptr;
+    };
 
-    arena_->release_all();
+    BoundedMarkup full = bound_markup(html, MarkupMode::Full);
+    const bool too_many_elements = full.elements > limit / kMinBytesPerElement;
+    const bool too_much_scanning = full.scan_steps > kScanStepsPerByte * html.size() + kScanStepsFloor;
+    if (!too_many_elements && !too_much_scanning && parse(html, std::move(full))) return;
     essential_ = true;
-    if (auto bounded = bound_markup(html, MarkupMode::Essential)) {
-        bounded_ = std::move(*bounded);
-        markup = bounded_;
-    } else {
-        markup = html;
-    }
-    if (GumboOutput* out = parse_in_arena(*arena_, markup.data(), markup.size()))
-        document_ = out->document;
-    else
-        arena_->release_all();
+    parse(html, bound_markup(html, MarkupMode::Essential));
 }
 
 Tree::~Tree() = default;

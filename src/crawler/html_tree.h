@@ -14,11 +14,13 @@
 //   - the tree lives in one arena with a byte budget. A parse that outgrows
 //     it is abandoned at once and the page is parsed again with only the
 //     elements extraction reads (MarkupMode::Essential), whose tree cannot
-//     blow up.
+//     blow up. A page whose element count or stack scanning already says so
+//     goes to the essential parse directly.
 // The tree is released with the arena in one piece: the parser's own
 // recursive destroy is never called.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,9 +38,16 @@ enum class MarkupMode {
     Essential,  // only the elements extraction reads, plus the raw-text ones
 };
 
-// The markup the parser is given: none when the page can be parsed as it is,
-// otherwise the page with the dropped tags cut out.
-std::optional<std::string> bound_markup(std::string_view html, MarkupMode mode);
+struct BoundedMarkup {
+    // The markup for the parser, none when it is the page as received. A
+    // dropped tag becomes one space (so the words on either side stay apart)
+    // except inside a link, where it is removed.
+    std::optional<std::string> text;
+    std::size_t elements = 0;      // elements the parser will create, about
+    std::uint64_t scan_steps = 0;  // open-element stack depth summed over tags
+};
+
+BoundedMarkup bound_markup(std::string_view html, MarkupMode mode);
 
 // Arena byte budget for one parse of `input_size` bytes.
 std::size_t arena_budget(std::size_t input_size);

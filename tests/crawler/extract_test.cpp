@@ -345,7 +345,7 @@ TEST(ExtractFixture, RealisticArticleFieldByField) {
     EXPECT_EQ(e.content_hash, flat.value());
 
     // An ordinary page is parsed exactly as received.
-    EXPECT_FALSE(html::bound_markup(html, html::MarkupMode::Full).has_value());
+    EXPECT_FALSE(html::bound_markup(html, html::MarkupMode::Full).text.has_value());
 }
 
 // Hostile markup: deep nesting, formatting elements that the parser would
@@ -379,7 +379,7 @@ TEST(ExtractHostile, NestingShapesStayBounded) {
     for (const std::string& shape : shapes) {
         const std::string html = "<body>" + shape + "<img src=/last.png>";
         const auto bounded = html::bound_markup(html, html::MarkupMode::Full);
-        ASSERT_TRUE(bounded.has_value()) << shape.substr(0, 40);
+        ASSERT_TRUE(bounded.text.has_value()) << shape.substr(0, 40);
         const PageExtract e = extract(html);
         ASSERT_FALSE(e.images.empty()) << shape.substr(0, 40);
         EXPECT_EQ(e.images.back().src, "https://example.com/last.png") << shape.substr(0, 40);
@@ -432,6 +432,43 @@ TEST(ExtractHostile, HugeAttributeValues) {
     ASSERT_EQ(e.links.size(), 1u);
 }
 
+void expect_same_extract(const PageExtract& a, const PageExtract& b) {
+    EXPECT_EQ(a.title, b.title);
+    EXPECT_EQ(a.meta_description, b.meta_description);
+    EXPECT_EQ(a.og_title, b.og_title);
+    EXPECT_EQ(a.og_description, b.og_description);
+    EXPECT_EQ(a.og_image, b.og_image);
+    EXPECT_EQ(a.twitter_card, b.twitter_card);
+    EXPECT_EQ(a.mixed_content, b.mixed_content);
+    EXPECT_EQ(a.schema_types, b.schema_types);
+    EXPECT_EQ(a.schema_errors, b.schema_errors);
+    EXPECT_EQ(a.hreflang, b.hreflang);
+    EXPECT_EQ(a.generic_anchors, b.generic_anchors);
+    EXPECT_EQ(a.images, b.images);
+    EXPECT_EQ(link_texts(a), link_texts(b));
+    EXPECT_EQ(a.canonical, b.canonical);
+    EXPECT_EQ(a.h1_count, b.h1_count);
+    EXPECT_EQ(a.word_count, b.word_count);
+    EXPECT_EQ(a.content_hash, b.content_hash);
+    EXPECT_EQ(a.render_blocking_scripts, b.render_blocking_scripts);
+    EXPECT_EQ(a.images_not_lazy, b.images_not_lazy);
+    EXPECT_EQ(a.heading_skip, b.heading_skip);
+    EXPECT_EQ(a.noindex, b.noindex);
+    EXPECT_EQ(a.has_viewport, b.has_viewport);
+}
+
+TEST(ExtractHostile, EssentialMarkupKeepsWhatExtractionReads) {
+    // The fallback parse sees only the elements extraction reads; dropped
+    // tags still separate words and link texts still join without spaces.
+    const std::string html = read_file(std::string(ORVANE_TESTDATA_DIR) + "/pages/article.html") +
+                             "<div>al<b>pha</b> <a href=/g>click <i>here</i></a></div>";
+    const auto essential = html::bound_markup(html, html::MarkupMode::Essential);
+    ASSERT_TRUE(essential.text.has_value());
+    EXPECT_EQ(essential.text->find("<div"), std::string::npos);
+    expect_same_extract(extract(*essential.text, "https://example.com/guides/brewing/"),
+                        extract(html, "https://example.com/guides/brewing/"));
+}
+
 TEST(ExtractHostile, SloppyButOrdinaryMarkupIsNotRewritten) {
     // Omitted end tags and unclosed inline elements on a large page.
     std::string html = "<html><body><div id=main>";
@@ -440,7 +477,7 @@ TEST(ExtractHostile, SloppyButOrdinaryMarkupIsNotRewritten) {
                 "<table><tr><td>c<td>d<tr><td>e</table><select><option>a<option>b</select></div>";
         html += "<p>para<p>next <font face=x>f</font><ul><li>a<li>b</ul>";
     }
-    EXPECT_FALSE(html::bound_markup(html, html::MarkupMode::Full).has_value());
+    EXPECT_FALSE(html::bound_markup(html, html::MarkupMode::Full).text.has_value());
 }
 
 }  // namespace
