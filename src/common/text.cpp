@@ -9,6 +9,7 @@ namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
 inline bool is_cont(unsigned char b) { return (b & 0xC0) == 0x80; }
+inline bool is_ascii_white_space(unsigned char b) { return b == 0x20 || (b >= 0x09 && b <= 0x0D); }
 }  // namespace
 
 // Decodes with the "maximal subpart" rule: a truncated but otherwise valid
@@ -73,19 +74,32 @@ bool is_white_space(char32_t c) {
 std::string_view trim_view(std::string_view s) {
     std::size_t begin = 0;
     while (begin < s.size()) {
+        const auto b = static_cast<unsigned char>(s[begin]);
+        if (b < 0x80) {
+            if (!is_ascii_white_space(b)) break;
+            ++begin;
+            continue;
+        }
         std::size_t j = begin;
         if (!is_white_space(next_code_point(s, j))) break;
         begin = j;
     }
-    // Scan forward and remember the end of the last non-white-space code
-    // point: walking backwards through UTF-8 is error-prone on bad input.
-    std::size_t end = begin;
-    std::size_t i = begin;
-    while (i < s.size()) {
-        const char32_t c = next_code_point(s, i);
-        if (!is_white_space(c)) end = i;
+    // An ASCII byte is always a whole code point, so ASCII white space can
+    // be dropped from the back directly; most texts end there.
+    std::size_t end = s.size();
+    while (end > begin && is_ascii_white_space(static_cast<unsigned char>(s[end - 1]))) --end;
+    if (end == begin || static_cast<unsigned char>(s[end - 1]) < 0x80)
+        return s.substr(begin, end - begin);
+    // Otherwise scan forward and remember the end of the last
+    // non-white-space code point: walking backwards through UTF-8 is
+    // error-prone on bad input.
+    const std::string_view head = s.substr(0, end);
+    std::size_t last = begin;
+    for (std::size_t i = begin; i < head.size();) {
+        const char32_t c = next_code_point(head, i);
+        if (!is_white_space(c)) last = i;
     }
-    return s.substr(begin, end - begin);
+    return s.substr(begin, last - begin);
 }
 
 std::string trim(std::string_view s) { return std::string(trim_view(s)); }
@@ -104,13 +118,23 @@ std::size_t char_count(std::string_view s) {
     return n;
 }
 
-std::size_t word_count(std::string_view s) {
-    std::size_t n = 0;
+std::size_t word_count(std::string_view s) { return count_chars_and_words(s).words; }
+
+TextCounts count_chars_and_words(std::string_view s) {
+    TextCounts n;
     bool in_word = false;
     for (std::size_t i = 0; i < s.size();) {
-        const bool ws = is_white_space(next_code_point(s, i));
-        if (!ws && !in_word) ++n;
+        const auto b = static_cast<unsigned char>(s[i]);
+        bool ws;
+        if (b < 0x80) {
+            ws = is_ascii_white_space(b);
+            ++i;
+        } else {
+            ws = is_white_space(next_code_point(s, i));
+        }
+        if (!ws && !in_word) ++n.words;
         in_word = !ws;
+        ++n.chars;
     }
     return n;
 }
@@ -146,6 +170,18 @@ bool starts_with_ascii_ci(std::string_view s, std::string_view prefix) {
 
 bool ends_with_ascii_ci(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && iequals_ascii(s.substr(s.size() - suffix.size()), suffix);
+}
+
+bool contains_ascii_ci(std::string_view haystack, std::string_view needle) {
+    if (needle.empty()) return true;
+    if (needle.size() > haystack.size()) return false;
+    const char first = ascii_lower(needle[0]);
+    const std::size_t last = haystack.size() - needle.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (ascii_lower(haystack[i]) != first) continue;
+        if (iequals_ascii(haystack.substr(i + 1, needle.size() - 1), needle.substr(1))) return true;
+    }
+    return false;
 }
 
 void append_utf8(std::string& out, char32_t c) {

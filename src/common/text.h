@@ -27,6 +27,13 @@ std::size_t char_count(std::string_view s);
 // Number of maximal runs of non-white-space code points.
 std::size_t word_count(std::string_view s);
 
+// Both counts in one pass.
+struct TextCounts {
+    std::size_t chars = 0;
+    std::size_t words = 0;
+};
+TextCounts count_chars_and_words(std::string_view s);
+
 // First n code points of s (byte-exact prefix).
 std::string_view first_chars(std::string_view s, std::size_t n);
 
@@ -36,6 +43,8 @@ void ascii_lower_in_place(std::string& s);
 bool iequals_ascii(std::string_view a, std::string_view b);
 bool starts_with_ascii_ci(std::string_view s, std::string_view prefix);
 bool ends_with_ascii_ci(std::string_view s, std::string_view suffix);
+// needle occurs in haystack, ASCII letters compared without case.
+bool contains_ascii_ci(std::string_view haystack, std::string_view needle);
 
 // Replaces invalid UTF-8 with U+FFFD (one per invalid byte).
 std::string sanitize_utf8(std::string_view s);

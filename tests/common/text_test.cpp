@@ -23,12 +23,18 @@ TEST(Text, TrimCountAndWords) {
         {"only white space", " \xE2\x80\x83\t", "", 0, 0},
         {"invalid byte counts once", "a\xFF" "b", "a\xFF" "b", 3, 1},
         {"truncated sequence is one character", "\xE2\x82", "\xE2\x82", 1, 1},
+        {"mixed white space at the end", "a\xC2\xA0 \t\xE3\x80\x80\n", "a", 1, 1},
+        {"truncated sequence before a space", "a\xE2\x80 ", "a\xE2\x80", 2, 1},
+        {"non-ASCII last character", " \xC3\xA9t\xC3\xA9 ", "\xC3\xA9t\xC3\xA9", 3, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(text::trim(c.input), c.trimmed);
         EXPECT_EQ(text::char_count(c.trimmed), c.chars);
         EXPECT_EQ(text::word_count(c.input), c.words);
+        const auto both = text::count_chars_and_words(c.trimmed);
+        EXPECT_EQ(both.chars, c.chars);
+        EXPECT_EQ(both.words, c.words);
     }
 }
 
@@ -49,6 +55,10 @@ TEST(Text, AsciiCaseFoldingOnly) {
     EXPECT_TRUE(text::iequals_ascii("WWW.Example.COM", "www.example.com"));
     EXPECT_FALSE(text::iequals_ascii("\xC3\x89", "\xC3\xA9"));
     EXPECT_TRUE(text::ends_with_ascii_ci("/FILE.PDF", ".pdf"));
+    EXPECT_TRUE(text::contains_ascii_ci("https://x.com/Tag/a", "/tAG/"));
+    EXPECT_TRUE(text::contains_ascii_ci("/tag/", "/tag/"));
+    EXPECT_FALSE(text::contains_ascii_ci("/ta", "/tag/"));
+    EXPECT_FALSE(text::contains_ascii_ci("/\xC3\x89/", "/\xC3\xA9/"));
 }
 
 TEST(Text, FirstCharsKeepsWholeCodePoints) {

@@ -1,0 +1,51 @@
+#pragma once
+// Fonts: the proportional family (Segoe UI, then DejaVu Sans, then the
+// toolkit's built-in font), the bold family `orvane_bold` (the bold faces,
+// then a copy of the proportional list) and a monospace face. Each family is
+// baked at every text size the window uses; lookups take the nearest size.
+
+#include <string>
+#include <vector>
+
+struct ImFont;
+struct ImGuiIO;
+
+namespace app {
+
+// Font names, in the order files are tried.
+inline constexpr const char* kSegoeUi = "segoe_ui";
+inline constexpr const char* kSegoeUiBold = "segoe_ui_bold";
+inline constexpr const char* kDejaVuSans = "dejavu_sans";
+inline constexpr const char* kDejaVuSansBold = "dejavu_sans_bold";
+inline constexpr const char* kBuiltinFont = "builtin";
+
+// Baked text sizes (logical pixels).
+inline constexpr float kFontSizes[] = {9.0f,  10.5f, 11.0f, 11.5f, 12.0f, 12.5f,
+                                       13.0f, 13.5f, 14.0f, 14.5f, 15.0f, 16.0f,
+                                       17.0f, 18.0f, 19.0f, 20.0f, 23.0f};
+inline constexpr float kBodyTextSize = 13.5f;
+inline constexpr float kButtonTextSize = 13.0f;
+inline constexpr float kHeadingTextSize = 19.0f;
+inline constexpr float kMonospaceTextSize = 12.0f;
+
+struct FontFamilies {
+    std::vector<std::string> proportional;  // first face first, fallbacks after
+    std::vector<std::string> bold;          // the `orvane_bold` family
+};
+
+// The families, given which font files could be read.
+FontFamilies font_families(bool segoe_ui, bool segoe_ui_bold, bool dejavu_sans,
+                           bool dejavu_sans_bold);
+
+// Reads the font files (missing ones are skipped silently), bakes every size
+// into io.Fonts and makes the body size the default font. Call once, before
+// the first frame.
+void load_fonts(ImGuiIO& io);
+
+// The baked font nearest to size; the toolkit's current font before
+// load_fonts has run.
+ImFont* regular_font(float size);
+ImFont* bold_font(float size);
+ImFont* mono_font();
+
+}  // namespace app

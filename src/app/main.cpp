@@ -1,0 +1,150 @@
+// Orvane Crawlmere: window, start-up and the event loop.
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+#include "backends/imgui_impl_glfw.h"
+#include "backends/imgui_impl_opengl3.h"
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/fonts.h"
+#include "app/gl_textures.h"
+#include "app/images.h"
+#include "app/theme.h"
+#include "app/widgets.h"
+
+namespace {
+
+constexpr const char* kTitle = "Orvane Crawlmere";
+constexpr int kMinWidth = 1020;
+constexpr int kMinHeight = 640;
+// Size when restored from maximised (and under X servers without a window
+// manager, which cannot maximise).
+constexpr int kInitialWidth = 1280;
+constexpr int kInitialHeight = 800;
+
+std::string g_last_glfw_error;
+
+void on_glfw_error(int, const char* description) {
+    g_last_glfw_error = description ? description : "unknown window system error";
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "Error: %s\n", message.c_str());
+    return 1;
+}
+
+// Repaint requests may come from the crawl thread at any time, also while
+// the window is being torn down: they go through this gate, which is closed
+// before GLFW shuts down.
+struct RepaintGate {
+    std::mutex mu;
+    bool open = true;
+};
+
+void set_window_icon(GLFWwindow* window) {
+    const auto png = app::find_embedded_image(app::kWindowIcon);
+    if (!png) return;
+    auto img = app::decode_png(png->data, png->size);
+    if (!img) return;
+    GLFWimage icon{img->width, img->height, img->rgba.data()};
+    glfwSetWindowIcon(window, 1, &icon);
+}
+
+}  // namespace
+
+int main() {
+    glfwSetErrorCallback(on_glfw_error);
+    if (!glfwInit()) return fail(g_last_glfw_error.empty() ? "cannot start GLFW" : g_last_glfw_error);
+
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_MAXIMIZED, GLFW_TRUE);
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, kTitle);
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, kTitle);
+    GLFWwindow* window = glfwCreateWindow(kInitialWidth, kInitialHeight, kTitle, nullptr, nullptr);
+    if (!window) {
+        const std::string msg =
+            g_last_glfw_error.empty() ? "cannot create the window" : g_last_glfw_error;
+        glfwTerminate();
+        return fail(msg);
+    }
+    glfwSetWindowSizeLimits(window, kMinWidth, kMinHeight, GLFW_DONT_CARE, GLFW_DONT_CARE);
+    set_window_icon(window);
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // no toolkit state is stored between runs
+    io.LogFilename = nullptr;
+    if (!ImGui_ImplGlfw_InitForOpenGL(window, true) || !ImGui_ImplOpenGL3_Init("#version 130")) {
+        ImGui::DestroyContext();
+        glfwDestroyWindow(window);
+        glfwTerminate();
+        return fail("cannot set up OpenGL rendering");
+    }
+    app::install_gl_texture_uploader();
+
+    // Creation step.
+    app::load_fonts(io);
+    app::apply_style(ImGui::GetStyle());
+    app::CrawlmereApp state = app::create_app();
+
+    auto gate = std::make_shared<RepaintGate>();
+    app::GuiContext ctx;
+    ctx.repaint = [gate] {
+        std::lock_guard<std::mutex> lock(gate->mu);
+        if (gate->open) glfwPostEmptyEvent();
+    };
+    ctx.is_maximized = [window] { return glfwGetWindowAttrib(window, GLFW_MAXIMIZED) == GLFW_TRUE; };
+    ctx.maximize = [window] { glfwMaximizeWindow(window); };
+
+    const ImVec4 clear = app::colour_vec(app::kPanelBackground);
+    // The loop sleeps until something happens, then draws a few frames so
+    // hover and layout settle.
+    int frames_left = 3;
+    while (!glfwWindowShouldClose(window)) {
+        if (frames_left > 0) {
+            glfwPollEvents();
+            --frames_left;
+        } else {
+            if (io.WantTextInput) glfwWaitEventsTimeout(0.5);  // caret blink
+            else glfwWaitEvents();
+            frames_left = 2;
+        }
+        if (glfwWindowShouldClose(window)) break;
+
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplGlfw_NewFrame();
+        ImGui::NewFrame();
+        state.update(ctx);
+        ImGui::Render();
+
+        int fb_w = 0, fb_h = 0;
+        glfwGetFramebufferSize(window, &fb_w, &fb_h);
+        glViewport(0, 0, fb_w, fb_h);
+        glClearColor(clear.x, clear.y, clear.z, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        glfwSwapBuffers(window);
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(gate->mu);
+        gate->open = false;
+    }
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return 0;
+}

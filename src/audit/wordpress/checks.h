@@ -1,0 +1,19 @@
+#pragma once
+// The WordPress checks of a scan: a short fixed-order list built from the
+// site's WordPress signals and its crawled pages.
+
+#include <vector>
+
+#include "audit/rows.h"
+#include "audit/wordpress/signals.h"
+#include "crawler/records.h"
+
+namespace wordpress {
+
+// Empty for a site that showed no WordPress marker; otherwise the plug-in,
+// permalink, sitemap, caching and media items, then the thin-archive,
+// XML-RPC and version items when they apply.
+std::vector<WpCheckItem> build_wp_audit_checks(const WordPressSiteSignals& signals,
+                                               const std::vector<crawler::CrawledPage>& pages);
+
+}  // namespace wordpress

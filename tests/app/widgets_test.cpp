@@ -1,0 +1,216 @@
+#include "app/widgets.h"
+
+#include <cmath>
+
+#include "app/icons.h"
+#include "headless_gui.h"
+
+namespace {
+
+using app_test::HeadlessGui;
+
+TEST(TruncateText, CountsCodePoints) {
+    struct Case {
+        const char* text;
+        std::size_t max;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"abcdef", 3, "abc..."},
+        {"abc", 3, "abc"},
+        {"", 3, ""},
+        {"abcdef", 0, "..."},
+        {"", 0, ""},
+        {"caf\xC3\xA9s", 4, "caf\xC3\xA9..."},         // precomposed é is one code point
+        {"cafe\xCC\x81s", 4, "cafe..."},               // e + combining accent is two
+        {"\xE2\x80\x94\xE2\x80\x94", 1, "\xE2\x80\x94..."},  // never cuts inside a character
+        {"%s%n##x", 7, "%s%n##x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(app::truncate_text(c.text, c.max), c.want);
+    }
+}
+
+TEST(Icons, EveryIconFitsItsBox) {
+    std::vector<std::pair<std::string, app::Icon>> icons;
+    for (int i = 0; i < 4; ++i) icons.emplace_back("top " + std::to_string(i), app::top_action_icon(i));
+    for (app::Tab t : app::kAllTabs) icons.emplace_back(std::string(app::label(t)), app::nav_icon(t));
+    for (int i = 0; i < 3; ++i) icons.emplace_back("utility " + std::to_string(i), app::utility_icon(i));
+    for (const auto& [name, icon] : icons) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(icon.empty());
+        EXPECT_LE(app::icon_extent(icon), app::kIconBox / 2);
+    }
+    // The accents stay whatever the tab colour.
+    const auto images = app::nav_icon(app::Tab::Images);
+    EXPECT_EQ(images[1].colour, 0xFACC15u);
+    EXPECT_EQ(images[2].colour, 0x34D399u);
+    EXPECT_EQ(app::nav_icon(app::Tab::Overview)[0].colour, 0xFACC15u);
+}
+
+TEST(Fonts, BoldFamilyFallsBackToTheProportionalFaces) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* name;
+        bool segoe, segoe_bold, dejavu, dejavu_bold;
+        V proportional, bold;
+    };
+    const Case cases[] = {
+        {"nothing readable", false, false, false, false, {"builtin"}, {"builtin"}},
+        {"both Segoe UI faces", true, true, false, false, {"segoe_ui"}, {"segoe_ui_bold", "segoe_ui"}},
+        {"only the bold file", false, true, false, false, {"builtin"}, {"segoe_ui_bold", "builtin"}},
+        {"no bold file", true, false, true, false, {"segoe_ui", "dejavu_sans"},
+         {"segoe_ui", "dejavu_sans"}},
+        {"Linux", false, false, true, true, {"dejavu_sans"}, {"dejavu_sans_bold", "dejavu_sans"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto f = app::font_families(c.segoe, c.segoe_bold, c.dejavu, c.dejavu_bold);
+        EXPECT_EQ(f.proportional, c.proportional);
+        EXPECT_EQ(f.bold, c.bold);
+    }
+}
+
+class Widgets : public HeadlessGui {};
+
+TEST_F(Widgets, Btn3dReportsOneClickAndShowsTheHandCursor) {
+    ImRect face;
+    int clicks = 0;
+    auto draw = [&] {
+        ImGui::SetCursorScreenPos(ImVec2(100, 100));
+        if (app::btn_3d("Export CSV", 0x16A34A, 0x86EFAC, 0x0F7634)) ++clicks;
+        face = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    };
+    EXPECT_EQ(frame(draw), ImGuiMouseCursor_Arrow);
+
+    // Near the face's corner, away from the label: the whole face senses.
+    const ImVec2 edge(face.Min.x + 3, face.Max.y - 3);
+    mouse(edge, false);
+    EXPECT_EQ(frame(draw), ImGuiMouseCursor_Hand);
+    mouse(edge, true);
+    EXPECT_EQ(frame(draw), ImGuiMouseCursor_Hand);
+    EXPECT_EQ(clicks, 0);  // a click counts on release
+    mouse(edge, false);
+    frame(draw);
+    frame(draw);
+    frame(draw);
+    EXPECT_EQ(clicks, 1);
+
+    mouse(ImVec2(face.Max.x + 50, face.Max.y + 50), false);
+    EXPECT_EQ(frame(draw), ImGuiMouseCursor_Arrow);
+}
+
+TEST_F(Widgets, LongButtonLabelStaysOnOneLine) {
+    float short_h = 0, long_h = 0, long_w = 0;
+    frame([&] {
+        app::btn_3d("Close", 0x2563EB, 0x1D4ED8, 0x1E40AF);
+        short_h = ImGui::GetItemRectSize().y;
+        app::btn_3d(std::string(80, 'W'), 0x2563EB, 0x1D4ED8, 0x1E40AF);
+        long_h = ImGui::GetItemRectSize().y;
+        long_w = ImGui::GetItemRectSize().x;
+    });
+    EXPECT_EQ(long_h, short_h);
+    EXPECT_GT(long_w, 500.0f);
+}
+
+TEST_F(Widgets, SelectedFilterPillStillReportsClicks) {
+    ImVec2 c;
+    bool clicked = false;
+    auto draw = [&] {
+        clicked = app::filter_pill_btn(true, "Issues Only") || clicked;
+        c = centre(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    };
+    frame(draw);
+    mouse(c, true);
+    frame(draw);
+    mouse(c, false);
+    frame(draw);
+    EXPECT_TRUE(clicked);
+}
+
+TEST_F(Widgets, TileTakesClicksOnItsImageAndGrowsForLongLabels) {
+    ImRect tile;
+    bool clicked = false;
+    float short_h = 0;
+    auto draw = [&] {
+        ImGui::BeginChild("col", ImVec2(120, 600));
+        clicked = app::quick_action_tile("Redirects\n(301/302)", "12_QuickAction_Redirects.png") ||
+                  clicked;
+        tile = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        ImGui::EndChild();
+    };
+    frame(draw);
+    short_h = tile.GetHeight();
+    EXPECT_FLOAT_EQ(short_h, 112 + 24);  // at least 112 inside its margins
+    EXPECT_FLOAT_EQ(tile.GetWidth(), 120);
+
+    const ImVec2 image(tile.GetCenter().x, tile.Min.y + 12 + 25);
+    mouse(image, false);
+    EXPECT_EQ(frame(draw), ImGuiMouseCursor_Hand);
+    mouse(image, true);
+    frame(draw);
+    mouse(image, false);
+    frame(draw);
+    EXPECT_TRUE(clicked);
+
+    float long_h = 0;
+    frame([&] {
+        ImGui::BeginChild("col2", ImVec2(120, 600));
+        app::quick_action_tile("A label far too long for one narrow tile, so long that it wraps over many more lines than the tile has room for",
+                               "12_QuickAction_Redirects.png");
+        long_h = ImGui::GetItemRectSize().y;
+        ImGui::EndChild();
+    });
+    EXPECT_GT(long_h, short_h);
+}
+
+TEST_F(Widgets, EmptyStateCardSpansTheRegion) {
+    float avail = 0, width = 0;
+    frame([&] {
+        avail = ImGui::GetContentRegionAvail().x;
+        app::empty_state_card("No Scan Data Yet", "Run a scan to see results.");
+        width = ImGui::GetItemRectSize().x;
+    });
+    EXPECT_FLOAT_EQ(width, avail);
+}
+
+TEST_F(Widgets, SearchPillEditsTheCallersString) {
+    std::string query;
+    ImVec2 field;
+    auto draw = [&] {
+        app::search_pill(query, "Search URLs...", 240);
+        field = centre(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    };
+    frame(draw);
+    mouse(field, true);
+    frame(draw);
+    mouse(field, false);
+    frame(draw);
+    ImGui::GetIO().AddInputCharactersUTF8("%s%n");
+    frame(draw);
+    EXPECT_EQ(query, "%s%n");
+}
+
+TEST_F(Widgets, NavButtonTakesTheFullWidth) {
+    float avail = 0, width = 0;
+    int clicks = 0;
+    ImVec2 right_end;
+    auto draw = [&] {
+        avail = ImGui::GetContentRegionAvail().x;
+        if (app::sidebar_nav_button(false, app::Tab::Images, "Images (WebP, Alt, CLS)", 3)) ++clicks;
+        width = ImGui::GetItemRectSize().x;
+        right_end = ImVec2(ImGui::GetItemRectMax().x - 2, ImGui::GetItemRectMin().y + 2);
+    };
+    frame(draw);
+    EXPECT_FLOAT_EQ(width, avail);
+    mouse(right_end, false);
+    EXPECT_EQ(frame(draw), ImGuiMouseCursor_Hand);
+    mouse(right_end, true);
+    frame(draw);
+    mouse(right_end, false);
+    frame(draw);
+    EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
