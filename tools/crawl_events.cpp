@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <charconv>
 #include <condition_variable>
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -221,7 +223,9 @@ std::vector<std::string> split_patterns(std::string_view text) {
     return out;
 }
 
-// Prints events as they are drained, in order with the repaint requests.
+// Takes the events from the channel at each repaint request, in order with
+// the requests, and prints them on the main thread so the crawl thread only
+// moves them.
 class Printer {
 public:
     Printer(crawler::EventReceiver receiver, crawler::StopFlag stop, std::optional<std::uint64_t> stop_after)
@@ -230,32 +234,51 @@ public:
     // Called by the crawl after each batch of events: everything sent so far
     // comes before this repaint.
     void repaint() {
-        std::lock_guard<std::mutex> lock(mu_);
-        drain_locked();
-        print("{\"event\":\"Repaint\"}");
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            take_locked();
+            pending_.emplace_back(std::nullopt);
+        }
+        cv_.notify_one();
     }
 
-    void wait_for_end() {
-        std::unique_lock<std::mutex> lock(mu_);
+    // Prints until the final event and the repaint that follows it.
+    void run() {
+        bool ended = false;
+        auto ended_at = std::chrono::steady_clock::now();
         for (;;) {
-            drain_locked();
-            if (ended_) return;
-            cv_.wait_for(lock, std::chrono::milliseconds(200));
+            std::deque<std::optional<crawler::CrawlEvent>> batch;
+            {
+                std::unique_lock<std::mutex> lock(mu_);
+                cv_.wait_for(lock, std::chrono::milliseconds(200), [&] { return !pending_.empty(); });
+                // Events never followed by a repaint are printed all the same.
+                if (pending_.empty()) take_locked();
+                batch.swap(pending_);
+            }
+            for (const auto& entry : batch) {
+                if (!entry) {
+                    print("{\"event\":\"Repaint\"}");
+                    if (ended) return;
+                    continue;
+                }
+                print(event_line(*entry));
+                if (std::holds_alternative<ev::Finished>(*entry) || std::holds_alternative<ev::Error>(*entry)) {
+                    ended = true;
+                    ended_at = std::chrono::steady_clock::now();
+                }
+            }
+            if (ended && std::chrono::steady_clock::now() - ended_at > std::chrono::seconds(5)) return;
         }
     }
 
 private:
-    void drain_locked() {
-        for (const crawler::CrawlEvent& e : receiver_.try_drain()) {
-            print(event_line(e));
+    void take_locked() {
+        for (crawler::CrawlEvent& e : receiver_.try_drain()) {
             if (const auto* p = std::get_if<ev::Progress>(&e)) {
                 // The progress that closes a fetch carries no current URL.
                 if (stop_after_ && p->current_url.empty() && p->pages_done >= *stop_after_) stop_->store(true);
             }
-            if (std::holds_alternative<ev::Finished>(e) || std::holds_alternative<ev::Error>(e)) {
-                ended_ = true;
-                cv_.notify_all();
-            }
+            pending_.emplace_back(std::move(e));
         }
     }
 
@@ -270,7 +293,7 @@ private:
     crawler::EventReceiver receiver_;
     crawler::StopFlag stop_;
     std::optional<std::uint64_t> stop_after_;
-    bool ended_ = false;
+    std::deque<std::optional<crawler::CrawlEvent>> pending_;
 };
 
 }  // namespace
@@ -292,7 +315,7 @@ int main(int argc, char** argv) {
 
     crawler::start_crawl_thread(o.url, o.max_pages, o.external, std::move(config), stop, std::move(sender),
                                 [printer] { printer->repaint(); });
-    printer->wait_for_end();
+    printer->run();
     std::fflush(stdout);
     // The crawl thread may still be shutting its runtime down; leave without
     // running static destructors under it.
