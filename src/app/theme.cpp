@@ -15,6 +15,9 @@ void apply_style(ImGuiStyle& style) {
 
     ImVec4* c = style.Colors;
     c[ImGuiCol_WindowBg] = colour_vec(kPanelBackground);
+    // Tooltips and drop-down lists are windows as well (the light theme's own
+    // popup colour is translucent white).
+    c[ImGuiCol_PopupBg] = colour_vec(kPanelBackground);
     c[ImGuiCol_ChildBg] = ImVec4(0, 0, 0, 0);
     c[ImGuiCol_TableRowBgAlt] = colour_vec(kPanelBackground);
     c[ImGuiCol_Text] = colour_vec(kTextColour);
@@ -34,6 +37,8 @@ void apply_style(ImGuiStyle& style) {
     c[ImGuiCol_HeaderHovered] = colour_vec(0xE2E8F0);
     c[ImGuiCol_HeaderActive] = colour_vec(0xCBD5E1);
     c[ImGuiCol_TextSelectedBg] = colour_vec(kSelectionFill);
+    // Progress bars fill with the selection colour over the extreme background.
+    c[ImGuiCol_PlotHistogram] = colour_vec(kSelectionFill);
     c[ImGuiCol_NavHighlight] = colour_vec(kSelectionStroke);
 }
 

@@ -302,8 +302,9 @@ void render_pastel_kpi_card(std::string_view title, std::string value, Colour fi
     draw_image(icon, ImVec2(34, 34));
     ImGui::SameLine(0, 4);
     ImGui::BeginGroup();
-    text_line(title, bold_font(13.5f), 0x334155);
-    text_line(value, bold_font(23.0f), accent);
+    // Six cards share a row: in a narrow column the labels take more lines.
+    text_wrapped(title, bold_font(13.5f), 0x334155);
+    text_wrapped(value, bold_font(23.0f), accent);
     ImGui::EndGroup();
     frame.end();
 }

@@ -2,7 +2,8 @@
 // UTF-8 text rules shared by every module: white space is the Unicode
 // White_Space set, lengths are counted in code points, words are runs of
 // non-white-space, case folding touches ASCII letters only. Invalid UTF-8 is
-// read as U+FFFD one byte at a time and never fails.
+// read as U+FFFD (one per maximal invalid subpart, so a truncated sequence is
+// one character) and never fails.
 
 #include <cstddef>
 #include <cstdint>

@@ -72,6 +72,45 @@ TEST(Fonts, BoldFamilyFallsBackToTheProportionalFaces) {
     }
 }
 
+TEST(Theme, ReplacesTheListedSlotsWithOpaqueColours) {
+    ImGuiStyle style;
+    app::apply_style(style);
+    struct Case {
+        const char* slot;
+        ImGuiCol col;
+        app::Colour want;
+    };
+    const Case cases[] = {
+        {"window background", ImGuiCol_WindowBg, 0xF1F5F9},
+        {"tooltips and drop-downs are windows too", ImGuiCol_PopupBg, 0xF1F5F9},
+        {"striped rows", ImGuiCol_TableRowBgAlt, 0xF1F5F9},
+        {"text", ImGuiCol_Text, 0x0F172A},
+        {"widget border", ImGuiCol_Border, 0xE2E8F0},
+        {"check box at rest", ImGuiCol_FrameBg, 0xFFFFFF},
+        {"check box hovered", ImGuiCol_FrameBgHovered, 0xE2E8F0},
+        {"check box pressed", ImGuiCol_FrameBgActive, 0xCBD5E1},
+        {"button at rest", ImGuiCol_Button, 0xE6E6E6},
+        {"button hovered", ImGuiCol_ButtonHovered, 0xDCDCDC},
+        {"button pressed", ImGuiCol_ButtonActive, 0xA5A5A5},
+        {"selection", ImGuiCol_Header, 0xDBEAFE},
+        {"selected text", ImGuiCol_TextSelectedBg, 0xDBEAFE},
+        {"progress bar fill is the selection fill", ImGuiCol_PlotHistogram, 0xDBEAFE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slot);
+        const ImVec4 want = app::colour_vec(c.want);
+        const ImVec4 got = style.Colors[c.col];
+        EXPECT_NEAR(got.x, want.x, 1e-6);
+        EXPECT_NEAR(got.y, want.y, 1e-6);
+        EXPECT_NEAR(got.z, want.z, 1e-6);
+        EXPECT_EQ(got.w, 1.0f);
+    }
+    EXPECT_EQ(style.ItemSpacing.x, 8.0f);
+    EXPECT_EQ(style.ItemSpacing.y, 8.0f);
+    EXPECT_EQ(style.FramePadding.x, 12.0f);
+    EXPECT_EQ(style.FramePadding.y, 6.0f);
+}
+
 class Widgets : public HeadlessGui {};
 
 TEST_F(Widgets, Btn3dReportsOneClickAndShowsTheHandCursor) {
@@ -173,6 +212,27 @@ TEST_F(Widgets, EmptyStateCardSpansTheRegion) {
         width = ImGui::GetItemRectSize().x;
     });
     EXPECT_FLOAT_EQ(width, avail);
+}
+
+TEST_F(Widgets, KpiCardWrapsItsLabelsInsideANarrowColumn) {
+    float wide_h = 0, narrow_w = 0, narrow_h = 0;
+    frame([&] {
+        ImGui::BeginChild("wide", ImVec2(400, 300));
+        app::render_pastel_kpi_card("Healthy (200 OK)", "12", 0xECFDF5, 0xA7F3D0, 0x16A34A,
+                                    "06_Metric_Healthy_Pages.png");
+        wide_h = ImGui::GetItemRectSize().y;
+        ImGui::EndChild();
+        // One of six columns at the smallest window width.
+        ImGui::BeginChild("narrow", ImVec2(118, 300));
+        app::render_pastel_kpi_card("Healthy (200 OK) pages of this scan", "12", 0xECFDF5,
+                                    0xA7F3D0, 0x16A34A, "06_Metric_Healthy_Pages.png");
+        narrow_w = ImGui::GetItemRectSize().x;
+        narrow_h = ImGui::GetItemRectSize().y;
+        ImGui::EndChild();
+    });
+    EXPECT_FLOAT_EQ(wide_h, 68 + 24);  // at least 68 inside its margins
+    EXPECT_FLOAT_EQ(narrow_w, 118);    // the card stays in its column
+    EXPECT_GT(narrow_h, wide_h);       // the title took more lines than fit in 68
 }
 
 TEST_F(Widgets, SearchPillEditsTheCallersString) {
