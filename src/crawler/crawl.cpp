@@ -1,8 +1,10 @@
 #include "crawler/crawl.h"
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -91,7 +93,7 @@ private:
                 const auto found = found_on_.find(key);
                 std::string found_on = found != found_on_.end() ? found->second : std::string(kUnknownFoundOn);
                 send_progress(std::move(key));
-                if (config_.delay_ms != 0) Runtime::sleep_for(std::chrono::milliseconds(config_.delay_ms));
+                if (config_.delay_ms != 0) Runtime::sleep_for(politeness_delay());
                 spawn_fetch(fetches_, std::move(url), std::move(found_on), page_client_);
             }
 
@@ -102,6 +104,12 @@ private:
             if (*finished) handle(std::move(**finished));
             send_progress(std::string());
         }
+    }
+
+    std::chrono::milliseconds politeness_delay() const {
+        constexpr auto kLongest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        using Rep = std::chrono::milliseconds::rep;
+        return std::chrono::milliseconds(static_cast<Rep>(std::min(config_.delay_ms, kLongest)));
     }
 
     void handle(FetchOutcome outcome) {

@@ -203,9 +203,8 @@ std::vector<std::string> fetch_live_sitemap_urls(const HttpClient& discovery, co
         if (!reader.can_read()) break;
         for (const std::string& loc : reader.read(candidate)) {
             if (is_nested_sitemap(loc)) {
-                if (nested.size() < kMaxNestedSitemaps && std::find(nested.begin(), nested.end(), loc) == nested.end()) {
-                    nested.push_back(loc);
-                }
+                const bool listed = std::find(nested.begin(), nested.end(), loc) != nested.end();
+                if (nested.size() < kMaxNestedSitemaps && !listed) nested.push_back(loc);
             } else {
                 take_page(loc);
             }

@@ -76,7 +76,8 @@ TEST_F(CrawlLinksTest, RedirectLoopsChainsAndLeavingTheSite) {
     Strings broken;
     for (const auto& b : log.broken()) broken.push_back(b.url + " " + b.status + " " + b.found_on);
     std::sort(broken.begin(), broken.end());
-    EXPECT_EQ(broken, (Strings{at("/loop") + " Redirect Loop " + home, at("/t0") + " Too Many Redirects (8+) " + home}));
+    EXPECT_EQ(broken, (Strings{at("/loop") + " Redirect Loop " + home,
+                               at("/t0") + " Too Many Redirects (8+) " + home}));
     EXPECT_EQ(server.count("/deeper") + server.count("/x"), 0u);
 
     const auto last = log.all<event::Progress>().back();
@@ -98,7 +99,8 @@ TEST_F(CrawlLinksTest, RedirectTargetIsNotFetchedAgainThroughALink) {
     EXPECT_EQ(log.page_urls(), (Strings{at("/"), at("/new"), at("/other")}));
     EXPECT_EQ(server.count("/new"), 1u);
     const auto pages = log.pages();
-    const auto new_page = std::find_if(pages.begin(), pages.end(), [&](const CrawledPage& p) { return p.url == at("/new"); });
+    const auto new_page =
+        std::find_if(pages.begin(), pages.end(), [&](const CrawledPage& p) { return p.url == at("/new"); });
     ASSERT_NE(new_page, pages.end());
     EXPECT_EQ(new_page->depth, 1u);  // the depth of the URL as queued
     EXPECT_EQ(log.only<event::InlinkCounts>().counts.at(at("/new")), 1u);
@@ -141,7 +143,11 @@ TEST_F(CrawlLinksTest, ExclusionsAndAssetsAreCountedButNotFetched) {
     EXPECT_EQ(pages.front().inlinks, 1u);  // its own link counts
     EXPECT_EQ(log.only<event::InlinkCounts>().counts,
               (std::unordered_map<std::string, std::uint64_t>{
-                  {at("/a?replytocom=5"), 1}, {at("/wp-json/x"), 1}, {at("/a"), 2}, {at("/img.PNG"), 1}, {at("/"), 1}}));
+                  {at("/a?replytocom=5"), 1},
+                  {at("/wp-json/x"), 1},
+                  {at("/a"), 2},
+                  {at("/img.PNG"), 1},
+                  {at("/"), 1}}));
 }
 
 TEST_F(CrawlLinksTest, SeedsOnceFromTheSitemapsWhenTheQueueRunsDry) {
@@ -158,7 +164,8 @@ TEST_F(CrawlLinksTest, SeedsOnceFromTheSitemapsWhenTheQueueRunsDry) {
     EXPECT_EQ(log.page_urls(), (Strings{at("/"), at("/a"), at("/linked"), at("/n")}));
     std::map<std::string, std::uint64_t> depth;
     for (const auto& p : log.pages()) depth[p.url] = p.depth;
-    EXPECT_EQ(depth, (std::map<std::string, std::uint64_t>{{at("/"), 0}, {at("/a"), 0}, {at("/linked"), 1}, {at("/n"), 0}}));
+    EXPECT_EQ(depth, (std::map<std::string, std::uint64_t>{
+                         {at("/"), 0}, {at("/a"), 0}, {at("/linked"), 1}, {at("/n"), 0}}));
     // Live walker once, seeding once; the second dry queue seeds nothing.
     EXPECT_EQ(server.count("/sitemap.xml"), 2u);
     EXPECT_EQ(server.count("/sitemap_index.xml"), 2u);

@@ -42,7 +42,8 @@ protected:
     void wordpress_site_with_slow_page() {
         Reply slow = Reply::html(link_page("Slow", {}));
         slow.delay = 20s;
-        server.on("/", Reply::html(link_page("Home", {"/fast", "/slow", ext.url("/e", "ext.localhost")}, kWordPressHead)));
+        const Strings links{"/fast", "/slow", ext.url("/e", "ext.localhost")};
+        server.on("/", Reply::html(link_page("Home", links, kWordPressHead)));
         server.on("/fast", Reply::html(link_page("Fast", {"/after-fast"}, kWordPressHead)));
         server.on("/slow", slow);
     }

@@ -144,7 +144,8 @@ TEST_F(RobotsFetchTest, NotFoundGivesTheEmptyAuditEvenWithABody) {
 
 TEST_F(RobotsFetchTest, TooManyRedirectsIsAFailedRequest) {
     for (int i = 0; i < 7; ++i) {
-        server.on(i == 0 ? "/robots.txt" : "/r" + std::to_string(i), Reply::redirect(302, "/r" + std::to_string(i + 1)));
+        const std::string from = i == 0 ? "/robots.txt" : "/r" + std::to_string(i);
+        server.on(from, Reply::redirect(302, "/r" + std::to_string(i + 1)));
     }
     server.on("/r7", Reply::html("User-agent: *\nDisallow: /\n"));
     const RobotsAudit a = check(server.url("/"));
