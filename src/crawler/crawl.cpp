@@ -1,0 +1,315 @@
+#include "crawler/crawl.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "crawler/external.h"
+#include "crawler/fetch.h"
+#include "crawler/http_client.h"
+#include "crawler/robots.h"
+#include "crawler/sitemaps.h"
+#include "crawler/url_helpers.h"
+
+namespace crawler {
+
+namespace {
+
+constexpr std::string_view kStartFoundOn = "(Start URL)";
+constexpr std::string_view kUnknownFoundOn = "(Unknown)";
+
+class Crawl {
+public:
+    Crawl(const Runtime& runtime, Url base, HttpClient page_client, std::uint64_t max_pages,
+          bool check_external_links, const CrawlConfig& config, const StopFlag& stop_flag,
+          const EventSender& events, const RepaintHandle& ctx)
+        : runtime_(runtime),
+          base_(std::move(base)),
+          page_client_(std::move(page_client)),
+          max_pages_(max_pages),
+          check_external_links_(check_external_links),
+          config_(config),
+          stop_flag_(stop_flag),
+          events_(events),
+          ctx_(ctx),
+          fetches_(runtime) {}
+
+    // Everything after the clients are built.
+    void run(const HttpClient& discovery) {
+        const StopCheck stop_check = [this] { return should_stop(); };
+        RobotsAudit robots = check_robots_txt(base_, discovery);
+        std::vector<std::string> live = fetch_live_sitemap_urls(discovery, base_, robots.sitemaps, stop_check);
+        send(event::Robots{std::move(robots)});
+        send(event::LiveSitemapUrls{std::move(live)});
+        repaint();
+
+        const std::string start_key = base_.str();
+        seen_.insert(start_key);
+        found_on_.emplace(start_key, kStartFoundOn);
+        depth_.emplace(start_key, 0);
+        queue_.push_back(base_);
+
+        loop(stop_check);
+        finish();
+    }
+
+private:
+    // The user's stop, or a GUI that no longer listens.
+    bool should_stop() const {
+        return (stop_flag_ && stop_flag_->load()) || events_.receiver_closed();
+    }
+
+    void send(CrawlEvent ev) { events_.send(std::move(ev)); }
+    void repaint() {
+        if (ctx_) ctx_();
+    }
+
+    void send_progress(std::string current_url) {
+        send(event::Progress{std::move(current_url), pages_done_, fetches_.len() + queue_.size(), ok_count_,
+                             redirect_count_, error_count_});
+        repaint();
+    }
+
+    void loop(const StopCheck& stop_check) {
+        const std::size_t limit = config_.delay_ms == 0 ? kMaxInFlight : kMaxInFlightWithDelay;
+        for (;;) {
+            if (should_stop()) return;
+            if (queue_.empty() && fetches_.empty() && !seeded_ && pages_done_ < max_pages_) {
+                seeded_ = true;
+                seed_from_sitemaps(page_client_, base_, seen_, queue_, found_on_, stop_check);
+            }
+
+            while (fetches_.len() < limit && fetches_.len() + pages_done_ < max_pages_ && !queue_.empty()) {
+                Url url = std::move(queue_.front());
+                queue_.pop_front();
+                std::string key = url.str();
+                const auto found = found_on_.find(key);
+                std::string found_on = found != found_on_.end() ? found->second : std::string(kUnknownFoundOn);
+                send_progress(std::move(key));
+                if (config_.delay_ms != 0) Runtime::sleep_for(politeness_delay());
+                spawn_fetch(fetches_, std::move(url), std::move(found_on), page_client_);
+            }
+
+            auto finished = fetches_.join_next();
+            if (!finished) return;
+            ++pages_done_;
+            // A task that ended without an outcome is counted and nothing more.
+            if (*finished) handle(std::move(**finished));
+            send_progress(std::string());
+        }
+    }
+
+    std::chrono::milliseconds politeness_delay() const {
+        constexpr auto kLongest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        using Rep = std::chrono::milliseconds::rep;
+        return std::chrono::milliseconds(static_cast<Rep>(std::min(config_.delay_ms, kLongest)));
+    }
+
+    void handle(FetchOutcome outcome) {
+        if (auto* page = std::get_if<outcome::HtmlPage>(&outcome)) {
+            on_html_page(*page);
+        } else if (auto* other = std::get_if<outcome::NonHtml>(&outcome)) {
+            ++ok_count_;
+            const std::string final_text = other->final_url.str();
+            send_redirect_if_due(other->url, final_text, other->found_on, other->redirect_chain);
+            if (same_site(base_, other->final_url)) seen_.insert(final_text);
+        } else if (auto* failed_chain = std::get_if<outcome::RedirectFailure>(&outcome)) {
+            ++redirect_count_;
+            ++error_count_;
+            send(event::Redirect{RedirectLink{failed_chain->url, failed_chain->last_target, failed_chain->found_on,
+                                              failed_chain->chain, failed_chain->hops, failed_chain->is_loop}});
+            send(event::BrokenLink{BrokenLink{std::move(failed_chain->url), std::move(failed_chain->message),
+                                              std::move(failed_chain->found_on)}});
+        } else if (auto* failure = std::get_if<outcome::Failure>(&outcome)) {
+            ++error_count_;
+            send(event::BrokenLink{BrokenLink{std::move(failure->url), std::move(failure->message),
+                                              std::move(failure->found_on)}});
+        }
+    }
+
+    void send_redirect_if_due(const std::string& requested, const std::string& final_text,
+                              const std::string& found_on, const std::optional<RedirectChain>& chain) {
+        if (chain) {
+            send(event::Redirect{RedirectLink{requested, final_text, found_on, chain->chain, chain->hops, false}});
+        } else if (final_text != requested) {
+            send(event::Redirect{RedirectLink{requested, final_text, found_on, "3xx", 1, false}});
+        } else {
+            return;
+        }
+        ++redirect_count_;
+    }
+
+    void merge_site_signals(const wordpress::WpPageSignals& page, const std::optional<std::string>& cache_header) {
+        if (page.is_wordpress) signals_.is_wordpress = true;
+        if (!signals_.wp_version) signals_.wp_version = page.wp_version;
+        if (!signals_.seo_plugin) signals_.seo_plugin = page.seo_plugin;
+        if (!signals_.cache_header) signals_.cache_header = cache_header;
+    }
+
+    void on_html_page(outcome::HtmlPage& page) {
+        ++ok_count_;
+        std::string url = page.final_url.str();
+        // A redirect that leaves the site is reported as that and nothing
+        // more: the other site's page is not audited or walked.
+        const bool on_site = same_site(base_, page.final_url);
+        if (on_site) merge_site_signals(page.extract.wp_page_signals, page.cache_header);
+        send_redirect_if_due(page.url, url, page.found_on, page.redirect_chain);
+        if (!on_site) return;
+
+        // One page, one Page event: a final URL reached a second time (two
+        // redirects to it, or a redirect target that was also linked) is not
+        // reported or walked again, and is never queued after it was seen.
+        seen_.insert(url);
+        if (!reported_.insert(url).second) return;
+
+        std::uint64_t depth = 0;
+        if (auto it = depth_.find(page.url); it != depth_.end()) {
+            depth = it->second;
+        } else if (auto own = depth_.find(url); own != depth_.end()) {
+            depth = own->second;
+        }
+
+        PageExtract& ex = page.extract;
+        std::uint64_t internal_links = 0;
+        for (Url& link : ex.links) {
+            std::string key = link.str();
+            if (same_site(base_, link)) {
+                ++inlinks_[key];
+                ++internal_links;
+                if (!is_non_html_asset(link) && !should_exclude_url(key, config_.exclude_patterns) &&
+                    seen_.insert(key).second) {
+                    found_on_.emplace(key, url);
+                    depth_.emplace(key, depth + 1);
+                    queue_.push_back(std::move(link));
+                }
+            } else if (check_external_links_ && external_seen_.size() < kMaxExternalLinks &&
+                       external_seen_.insert(key).second) {
+                external_.emplace_back(std::move(link), url);
+            }
+        }
+        const auto in = inlinks_.find(url);
+        const std::uint64_t inlinks = in != inlinks_.end() ? in->second : 0;
+
+        CrawledPage p;
+        p.url = std::move(url);
+        p.title = std::move(ex.title);
+        p.meta_description = std::move(ex.meta_description);
+        p.og_title = std::move(ex.og_title);
+        p.og_description = std::move(ex.og_description);
+        p.og_image = std::move(ex.og_image);
+        p.twitter_card = std::move(ex.twitter_card);
+        p.mixed_content = std::move(ex.mixed_content);
+        p.schema_types = std::move(ex.schema_types);
+        p.schema_errors = std::move(ex.schema_errors);
+        p.hreflang = std::move(ex.hreflang);
+        p.generic_anchors = std::move(ex.generic_anchors);
+        p.images = std::move(ex.images);
+        p.canonical = std::move(ex.canonical);
+        p.response_ms = page.response_ms;
+        p.size = page.size;
+        p.h1_count = ex.h1_count;
+        p.word_count = ex.word_count;
+        p.content_hash = ex.content_hash;
+        p.internal_links = internal_links;
+        p.inlinks = inlinks;
+        p.depth = depth;
+        p.render_blocking_scripts = ex.render_blocking_scripts;
+        p.images_not_lazy = ex.images_not_lazy;
+        p.status = page.status;
+        p.heading_skip = ex.heading_skip;
+        p.noindex = ex.noindex;
+        p.has_viewport = ex.has_viewport;
+        p.hsts = page.hsts;
+        p.x_content_type_options = page.x_content_type_options;
+        send(event::Page{std::move(p)});
+    }
+
+    void finish() {
+        fetches_.abort_all();
+        if (check_external_links_ && !should_stop() && !external_.empty()) {
+            run_external_checks(runtime_, page_client_, external_,
+                                [this](BrokenLink link) { send(event::BrokenLink{std::move(link)}); });
+        }
+        if (signals_.is_wordpress && !should_stop()) probe_wordpress(base_, page_client_, signals_);
+        const bool stopped = should_stop();
+        send(event::WordPressInfo{std::move(signals_)});
+        send(event::InlinkCounts{std::move(inlinks_)});
+        send(event::Finished{pages_done_, stopped});
+        finished_sent_ = true;
+        repaint();
+    }
+
+public:
+    bool finished_sent() const { return finished_sent_; }
+
+private:
+    const Runtime& runtime_;
+    const Url base_;
+    const HttpClient page_client_;
+    const std::uint64_t max_pages_;
+    const bool check_external_links_;
+    const CrawlConfig& config_;
+    const StopFlag& stop_flag_;
+    const EventSender& events_;
+    const RepaintHandle& ctx_;
+
+    std::deque<Url> queue_;
+    std::unordered_set<std::string> seen_;
+    std::unordered_set<std::string> reported_;
+    std::unordered_map<std::string, std::string> found_on_;
+    std::unordered_map<std::string, std::uint64_t> depth_;
+    std::unordered_map<std::string, std::uint64_t> inlinks_;
+    std::unordered_set<std::string> external_seen_;
+    std::vector<ExternalLink> external_;
+    std::uint64_t pages_done_ = 0;
+    std::uint64_t ok_count_ = 0;
+    std::uint64_t redirect_count_ = 0;
+    std::uint64_t error_count_ = 0;
+    WordPressSiteSignals signals_;
+    bool seeded_ = false;
+    bool finished_sent_ = false;
+    JoinSet<FetchOutcome> fetches_;
+};
+
+void send_error(const EventSender& events, const RepaintHandle& ctx, std::string message) {
+    events.send(event::Error{std::move(message)});
+    try {
+        if (ctx) ctx();
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+void run_crawl(const Runtime& runtime, const std::string& start_url, std::uint64_t max_pages,
+               bool check_external_links, const CrawlConfig& config, const StopFlag& stop_flag,
+               const EventSender& events, const RepaintHandle& ctx) {
+    std::optional<Crawl> crawl;
+    try {
+        auto start = normalize_start_url(start_url);
+        if (!start) return send_error(events, ctx, start.error());
+        Url base = clean_url(std::move(start).value());
+
+        auto page_client = HttpClient::build(runtime, page_client_options(config.user_agent));
+        if (!page_client) return send_error(events, ctx, "HTTP client error: " + page_client.error());
+        auto discovery = HttpClient::build(runtime, discovery_client_options(config.user_agent));
+        const HttpClient& discovery_client = discovery ? discovery.value() : page_client.value();
+
+        crawl.emplace(runtime, std::move(base), page_client.value(), max_pages, check_external_links, config,
+                      stop_flag, events, ctx);
+        crawl->run(discovery_client);
+    } catch (const std::exception& e) {
+        if (!crawl || !crawl->finished_sent()) send_error(events, ctx, std::string("Crawl failed: ") + e.what());
+    } catch (...) {
+        if (!crawl || !crawl->finished_sent()) send_error(events, ctx, "Crawl failed: unexpected error");
+    }
+}
+
+}  // namespace crawler
