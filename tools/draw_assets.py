@@ -14,10 +14,8 @@ import struct
 import sys
 import zlib
 
-NAVY = "#0D204D"
 BLUE = "#2563EB"
 BLUE_DARK = "#1D4ED8"
-BLUE_DEEP = "#1E3A8A"
 BLUE_LIGHT = "#BFDBFE"
 BLUE_PALE = "#DBEAFE"
 SKY = "#38BDF8"
@@ -125,22 +123,16 @@ class Canvas:
         self.k = min(width / design_w, height / design_h)
         self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(width * height)]
 
-    def fill(self, sdf, colour, alpha=1.0, bounds=None):
+    def fill(self, sdf, colour):
         r, g, b = rgb(colour)
-        x0, y0, x1, y1 = 0, 0, self.w, self.h
-        if bounds:
-            x0 = max(0, int(bounds[0] / self.sx) - 2)
-            y0 = max(0, int(bounds[1] / self.sy) - 2)
-            x1 = min(self.w, int(bounds[2] / self.sx) + 3)
-            y1 = min(self.h, int(bounds[3] / self.sy) + 3)
-        for py in range(y0, y1):
+        for py in range(self.h):
             v = (py + 0.5) * self.sy
             row = py * self.w
-            for px in range(x0, x1):
+            for px in range(self.w):
                 d = sdf((px + 0.5) * self.sx, v) * self.k
                 if d >= 0.5:
                     continue
-                a = alpha * (1.0 if d <= -0.5 else 0.5 - d)
+                a = 1.0 if d <= -0.5 else 0.5 - d
                 p = self.px[row + px]
                 da = p[3]
                 oa = a + da * (1 - a)

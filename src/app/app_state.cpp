@@ -24,11 +24,8 @@ CrawlmereApp make_app_state(std::vector<std::string> recent_urls,
                             std::vector<AuditSnapshot> snapshots) {
     CrawlmereApp a;
     a.recent_urls = std::move(recent_urls);
-    a.url_input = a.recent_urls.empty() ? std::string(kDefaultUrlInput) : a.recent_urls.front();
-    a.status_message = std::string(kReadyStatus);
-    a.exclude_text = std::string(kDefaultExcludeText);
+    if (!a.recent_urls.empty()) a.url_input = a.recent_urls.front();
     a.snapshots = std::move(snapshots);
-    a.compare_index = 0;
     return a;
 }
 

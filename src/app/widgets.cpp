@@ -85,26 +85,29 @@ ImVec2 text_size(ImFont* font, std::string_view text) {
     return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text.data(), end_of(text));
 }
 
-void text_line(std::string_view text, ImFont* font, Colour colour) {
+namespace {
+
+// wrap_pos as ImGui::PushTextWrapPos takes it (negative: no wrapping).
+void text_item(std::string_view text, ImFont* font, Colour colour, float wrap_pos) {
     ImGui::PushFont(font);
     ImGui::PushStyleColor(ImGuiCol_Text, colour_vec(colour));
-    ImGui::PushTextWrapPos(-1.0f);
+    ImGui::PushTextWrapPos(wrap_pos);
     ImGui::TextUnformatted(text.data(), end_of(text));
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
     ImGui::PopFont();
 }
 
+}  // namespace
+
+void text_line(std::string_view text, ImFont* font, Colour colour) {
+    text_item(text, font, colour, -1.0f);
+}
+
 void text_wrapped(std::string_view text, ImFont* font, Colour colour) {
     float wrap = ImGui::GetCurrentWindow()->DC.TextWrapPos;
     if (wrap < 0) wrap = ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x;
-    ImGui::PushFont(font);
-    ImGui::PushStyleColor(ImGuiCol_Text, colour_vec(colour));
-    ImGui::PushTextWrapPos(wrap);
-    ImGui::TextUnformatted(text.data(), end_of(text));
-    ImGui::PopTextWrapPos();
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
+    text_item(text, font, colour, wrap);
 }
 
 void text_centred(std::string_view text, ImFont* font, Colour colour, float width) {

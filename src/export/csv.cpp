@@ -1,6 +1,6 @@
 #include "export/csv.h"
 
-#include "common/files.h"
+#include "export/save_file.h"
 
 namespace export_ {
 
@@ -45,15 +45,7 @@ common::Status export_rows_to_csv(const std::string& path, const std::vector<std
         append_record(bytes, row);
     }
 
-    common::WriteStep step = common::WriteStep::None;
-    auto written = common::write_file_atomic(path, bytes, &step);
-    if (!written) {
-        if (step == common::WriteStep::Open) {
-            return common::fail("Could not create CSV file: " + written.error());
-        }
-        return common::fail("Failed saving CSV file: " + written.error());
-    }
-    return common::ok_status();
+    return save_whole_file(path, bytes, "CSV");
 }
 
 }  // namespace export_

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "common/files.h"
 #include "common/text.h"
 #include "export/c_locale.h"
+#include "export/save_file.h"
 
 namespace export_ {
 
@@ -159,15 +159,7 @@ common::Status export_report_to_pdf(const std::string& path, std::string_view ti
     }
     doc.reset();
 
-    common::WriteStep step = common::WriteStep::None;
-    auto written = common::write_file_atomic(path, bytes, &step);
-    if (!written) {
-        if (step == common::WriteStep::Open) {
-            return common::fail("Could not create PDF file: " + written.error());
-        }
-        return common::fail("Failed saving PDF file: " + written.error());
-    }
-    return common::ok_status();
+    return save_whole_file(path, bytes, "PDF");
 }
 
 }  // namespace export_

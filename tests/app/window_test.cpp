@@ -47,10 +47,10 @@ public:
     ~Child() { stop(); }
 
     // argv[0] is looked up in PATH. env entries are added to (or replace)
-    // the test's environment; output goes to log (when given). keep_fd stays
-    // open in the child.
+    // the test's environment; output goes to log (when given). Descriptors
+    // without close-on-exec stay open in the child.
     bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               const fs::path& log = {}, int keep_fd = -1) {
+               const fs::path& log = {}) {
         std::vector<std::string> envs;
         for (char** e = environ; *e; ++e) {
             const std::string kv = *e;
@@ -73,7 +73,6 @@ public:
         const std::string log_path = log.empty() ? "/dev/null" : log.string();
         posix_spawn_file_actions_addopen(&fa, 1, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&fa, 1, 2);
-        (void)keep_fd;  // inherited: created without close-on-exec
         const int rc = posix_spawnp(&pid_, av[0], &fa, nullptr, av.data(), ev.data());
         posix_spawn_file_actions_destroy(&fa);
         if (rc != 0) pid_ = -1;
@@ -153,7 +152,7 @@ protected:
         ::fcntl(fds[1], F_SETFD, 0);
         const bool ok = xvfb_.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                                      "1400x900x24", "-nolisten", "tcp", "-noreset"},
-                                    {}, dir_ / "xvfb.log", fds[1]);
+                                    {}, dir_ / "xvfb.log");
         ::close(fds[1]);
         std::string number;
         if (ok) {

@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the writer tests: a scratch folder per test, whole-file reads,
-// and running the poppler and unzip command-line tools.
+// repeated text, and running the poppler and unzip command-line tools.
 
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "common/files.h"
 
@@ -37,6 +38,13 @@ protected:
     }
     fs::path dir_;
 };
+
+// unit written n times.
+inline std::string rep(std::string_view unit, std::size_t n) {
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) s.append(unit);
+    return s;
+}
 
 inline std::string slurp(const std::string& p) {
     std::ifstream in(p, std::ios::binary);

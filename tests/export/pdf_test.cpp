@@ -12,17 +12,12 @@ using export_::ReportFont;
 using export_::ReportLayout;
 using export_::ReportSection;
 using export_::wrap_report_line;
+using export_test::rep;
 using export_test::run;
 using export_test::slurp;
 using export_test::spit;
 
 using Lines = std::vector<std::string>;
-
-std::string rep(std::string_view unit, std::size_t n) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) s.append(unit);
-    return s;
-}
 
 TEST(WrapReportLine, Cases) {
     const std::string a45(45, 'a');

@@ -9,15 +9,10 @@
 namespace {
 
 using export_::WorkbookSheet;
+using export_test::rep;
 using export_test::run;
 using export_test::slurp;
 using export_test::spit;
-
-std::string rep(std::string_view unit, std::size_t n) {
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) s.append(unit);
-    return s;
-}
 
 TEST(CleanSheetName, DropsForbiddenCharactersThenKeeps31) {
     struct Case {
