@@ -12,9 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <map>
 #include <cstdlib>
+#include <map>
 #include <new>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -353,10 +354,7 @@ BENCHMARK(BM_SitemapCrossCheck)->Apply(SiteSizes);
 void BM_ScanFrames(benchmark::State& state) {
     const Site& s = site(state.range(0));
     std::mt19937 rng(99);
-    double worst_us = 0;
-    double total_us = 0;
     std::vector<double> frame_us;  // every frame of every run
-    std::size_t frames = 0;
     double held = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -378,11 +376,7 @@ void BM_ScanFrames(benchmark::State& state) {
             dups.add_rows(meta, first);
             builder.add_pages(pages, first);
             const auto t1 = std::chrono::steady_clock::now();
-            const double us = std::chrono::duration<double, std::micro>(t1 - t0).count();
-            frame_us.push_back(us);
-            worst_us = std::max(worst_us, us);
-            total_us += us;
-            ++frames;
+            frame_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         }
     }
     // Memory the two structures hold at the end of the scan (the pages and
@@ -400,8 +394,9 @@ void BM_ScanFrames(benchmark::State& state) {
     // percentile shows whether slow frames are a pattern.
     std::sort(frame_us.begin(), frame_us.end());
     state.counters["p999_frame_us"] = frame_us[frame_us.size() * 999 / 1000];
-    state.counters["worst_frame_us"] = worst_us;
-    state.counters["mean_frame_us"] = total_us / static_cast<double>(frames);
+    state.counters["worst_frame_us"] = frame_us.back();
+    const double total_us = std::accumulate(frame_us.begin(), frame_us.end(), 0.0);
+    state.counters["mean_frame_us"] = total_us / static_cast<double>(frame_us.size());
     state.counters["held_MiB"] = held;
 }
 BENCHMARK(BM_ScanFrames)->Apply(WarmSizes)->Iterations(3);

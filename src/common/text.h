@@ -12,8 +12,10 @@
 
 namespace text {
 
-// Decodes one code point at s[i], advancing i. Malformed, overlong, surrogate
-// or truncated sequences yield U+FFFD and advance by one byte.
+// Decodes one code point at s[i], advancing i. A sequence cut short (by the
+// end of s or by a byte that cannot continue it) yields one U+FFFD for all of
+// its valid leading bytes; any other malformed, overlong or surrogate byte
+// yields U+FFFD and advances by one.
 char32_t next_code_point(std::string_view s, std::size_t& i);
 
 bool is_white_space(char32_t c);
@@ -22,7 +24,7 @@ bool is_white_space(char32_t c);
 std::string_view trim_view(std::string_view s);
 std::string trim(std::string_view s);
 
-// Number of code points (invalid bytes count one each).
+// Number of code points (each U+FFFD the decoder yields counts one).
 std::size_t char_count(std::string_view s);
 
 // Number of maximal runs of non-white-space code points.
@@ -47,7 +49,7 @@ bool ends_with_ascii_ci(std::string_view s, std::string_view suffix);
 // needle occurs in haystack, ASCII letters compared without case.
 bool contains_ascii_ci(std::string_view haystack, std::string_view needle);
 
-// Replaces invalid UTF-8 with U+FFFD (one per invalid byte).
+// Replaces invalid UTF-8 with U+FFFD, as the decoder reads it.
 std::string sanitize_utf8(std::string_view s);
 bool is_valid_utf8(std::string_view s);
 

@@ -4,31 +4,17 @@
 #include <vector>
 
 #include "audit/sitemap/sitemap.h"
+#include "audit_test_util.h"
 
 namespace {
 
+using audit_test::page;
+using audit_test::redirect;
 using crawler::BrokenLink;
 using crawler::CrawledPage;
 using crawler::RedirectLink;
 using crawler::RobotsAudit;
 using sitemap::SitemapIssueKind;
-
-CrawledPage page(std::string url, std::uint16_t status = 200, bool noindex = false) {
-    CrawledPage p;
-    p.url = std::move(url);
-    p.status = status;
-    p.noindex = noindex;
-    return p;
-}
-
-RedirectLink redirect(std::string from, std::string to) {
-    RedirectLink r;
-    r.requested = std::move(from);
-    r.final_url = std::move(to);
-    r.chain = "301";
-    r.hops = 1;
-    return r;
-}
 
 RobotsAudit robots(std::vector<std::string> disallow, std::vector<std::string> allow = {}) {
     RobotsAudit r;

@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "audit/site_audits.h"
+#include "audit_test_util.h"
 
 namespace {
 
 using audit::CanonicalStatus;
 using audit::OnPageAuditRow;
+using audit_test::page;
+using audit_test::redirect;
 using crawler::BrokenLink;
 using crawler::CrawledPage;
 using crawler::RedirectLink;
@@ -21,27 +24,10 @@ OnPageAuditRow row_with_canonical(std::string canonical, CanonicalStatus status)
     return r;
 }
 
-CrawledPage page(std::string url, bool noindex = false) {
-    CrawledPage p;
-    p.url = std::move(url);
-    p.status = 200;
-    p.noindex = noindex;
-    return p;
-}
-
-RedirectLink redirect(std::string from, std::string to) {
-    RedirectLink r;
-    r.requested = std::move(from);
-    r.final_url = std::move(to);
-    r.chain = "301";
-    r.hops = 1;
-    return r;
-}
-
 TEST(CanonicalReconciliation, StatusPrecedenceAndUrlKeys) {
-    const std::vector<CrawledPage> pages = {page("https://s/noindex", true),
-                                            page("https://s/both-noindex", true),
-                                            page("https://s/self", true)};
+    const std::vector<CrawledPage> pages = {page("https://s/noindex", 200, true),
+                                            page("https://s/both-noindex", 200, true),
+                                            page("https://s/self", 200, true)};
     const std::vector<RedirectLink> redirects = {
         redirect("https://s/moved", "https://s/new"),
         redirect("https://s/both", "https://s/elsewhere"),

@@ -8,9 +8,11 @@
 #include "audit/sitemap/robots_rules.h"
 #include "audit/sitemap/sitemap.h"
 #include "audit/sitemap/sitemap_builder.h"
+#include "audit_test_util.h"
 
 namespace {
 
+using audit_test::page;
 using crawler::CrawledPage;
 
 constexpr const char* kHead =
@@ -20,14 +22,6 @@ constexpr const char* kHead =
 std::string entry(const std::string& loc) {
     return "  <url>\n    <loc>" + loc +
            "</loc>\n    <changefreq>weekly</changefreq>\n    <priority>0.8</priority>\n  </url>\n";
-}
-
-CrawledPage page(std::string url, std::uint16_t status = 200, bool noindex = false) {
-    CrawledPage p;
-    p.url = std::move(url);
-    p.status = status;
-    p.noindex = noindex;
-    return p;
 }
 
 TEST(GenerateSitemapXml, EmptyDocument) {

@@ -113,28 +113,24 @@ std::string literal_bytes(std::string_view pattern) {
 
 }  // namespace
 
+void RobotsRules::compile(std::span<const std::string> rules, Trie& plain,
+                          std::vector<Pattern>& patterns, std::size_t& root) {
+    for (std::size_t i = 0; i < rules.size(); ++i) {
+        const std::string_view r = rules[i];
+        if (r.empty()) continue;
+        if (r == "/") root = std::min(root, i);
+        if (is_plain(r)) {
+            plain.insert(r, i);
+        } else {
+            patterns.push_back({r, i, bytes_of(literal_bytes(r))});
+        }
+    }
+}
+
 RobotsRules::RobotsRules(std::span<const std::string> disallow, std::span<const std::string> allow)
     : disallow_(disallow) {
-    for (std::size_t i = 0; i < disallow.size(); ++i) {
-        const std::string_view r = disallow[i];
-        if (r.empty()) continue;
-        if (r == "/") disallow_root_ = std::min(disallow_root_, i);
-        if (is_plain(r)) {
-            disallow_plain_.insert(r, i);
-        } else {
-            disallow_patterns_.push_back({r, i, bytes_of(literal_bytes(r))});
-        }
-    }
-    for (std::size_t i = 0; i < allow.size(); ++i) {
-        const std::string_view r = allow[i];
-        if (r.empty()) continue;
-        if (r == "/") allow_root_ = true;
-        if (is_plain(r)) {
-            allow_plain_.insert(r, i);
-        } else {
-            allow_patterns_.push_back({r, i, bytes_of(literal_bytes(r))});
-        }
-    }
+    compile(disallow, disallow_plain_, disallow_patterns_, disallow_root_);
+    compile(allow, allow_plain_, allow_patterns_, allow_root_);
 }
 
 std::optional<std::string_view> RobotsRules::blocking_rule(std::string_view url) const {
@@ -151,7 +147,7 @@ std::optional<std::string_view> RobotsRules::blocking_rule_for_path(std::string_
     // Length of the longest matching Allow rule; a Disallow rule blocks only
     // when it is strictly longer.
     std::size_t allow_len = 0;
-    if (allow_root_) allow_len = 1;
+    if (allow_root_ != kNone) allow_len = 1;
     allow_plain_.for_each_prefix(path, [&](std::size_t depth, std::size_t) {
         allow_len = std::max(allow_len, depth);
     });

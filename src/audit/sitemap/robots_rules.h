@@ -67,14 +67,21 @@ private:
         ByteSet bytes;  // literal bytes, without "*" and the final "$"
     };
 
+    // Sorts one rule list into its trie and its wildcard patterns; `root`
+    // becomes the smallest index of a "/" rule.
+    static void compile(std::span<const std::string> rules, Trie& plain,
+                        std::vector<Pattern>& patterns, std::size_t& root);
+
     std::span<const std::string> disallow_;
     Trie disallow_plain_;
     std::vector<Pattern> disallow_patterns_;
     Trie allow_plain_;
     std::vector<Pattern> allow_patterns_;
-    // "/" also matches an empty path, which the trie walk never reaches.
+    // Index of the first "/" rule, kNone without one: "/" matches every
+    // path, also those the trie walk cannot reach (empty, or not starting
+    // with "/").
     std::size_t disallow_root_ = kNone;
-    bool allow_root_ = false;
+    std::size_t allow_root_ = kNone;
 };
 
 }  // namespace sitemap
