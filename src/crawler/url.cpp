@@ -200,9 +200,7 @@ void UrlBuilder::copy_base_authority() {
 
 void UrlBuilder::copy_base_through_path() {
     const Url& b = *base;
-    const std::uint32_t end = b.query_start_ ? *b.query_start_
-                              : b.fragment_start_ ? *b.fragment_start_
-                                                  : static_cast<std::uint32_t>(b.href_.size());
+    const std::uint32_t end = b.path_end();
     copy_base_authority();
     out().append(b.href_, url.path_start_, end - url.path_start_);
     url.path_start_ = b.path_start_;
@@ -211,7 +209,7 @@ void UrlBuilder::copy_base_through_path() {
 void UrlBuilder::copy_base_through_query() {
     const Url& b = *base;
     copy_base_through_path();
-    const std::uint32_t end = b.fragment_start_ ? *b.fragment_start_ : static_cast<std::uint32_t>(b.href_.size());
+    const std::uint32_t end = b.query_end();
     out().append(b.href_, out().size(), end - out().size());
     url.query_start_ = b.query_start_;
 }
@@ -707,17 +705,19 @@ std::optional<std::string_view> Url::host() const {
 
 std::optional<std::uint16_t> Url::port() const { return port_; }
 
+std::uint32_t Url::path_end() const { return query_start_ ? *query_start_ : query_end(); }
+
+std::uint32_t Url::query_end() const {
+    return fragment_start_ ? *fragment_start_ : static_cast<std::uint32_t>(href_.size());
+}
+
 std::string_view Url::path() const {
-    const std::uint32_t end = query_start_      ? *query_start_
-                              : fragment_start_ ? *fragment_start_
-                                                : static_cast<std::uint32_t>(href_.size());
-    return std::string_view(href_).substr(path_start_, end - path_start_);
+    return std::string_view(href_).substr(path_start_, path_end() - path_start_);
 }
 
 std::optional<std::string_view> Url::query() const {
     if (!query_start_) return std::nullopt;
-    const std::uint32_t end = fragment_start_ ? *fragment_start_ : static_cast<std::uint32_t>(href_.size());
-    return std::string_view(href_).substr(*query_start_ + 1, end - *query_start_ - 1);
+    return std::string_view(href_).substr(*query_start_ + 1, query_end() - *query_start_ - 1);
 }
 
 std::optional<std::string_view> Url::fragment() const {
@@ -743,8 +743,7 @@ void Url::set_fragment(std::string_view fragment) {
 
 void Url::clear_query() {
     if (!query_start_) return;
-    const std::uint32_t end = fragment_start_ ? *fragment_start_ : static_cast<std::uint32_t>(href_.size());
-    const std::uint32_t len = end - *query_start_;
+    const std::uint32_t len = query_end() - *query_start_;
     href_.erase(*query_start_, len);
     if (fragment_start_) *fragment_start_ -= len;
     query_start_.reset();
@@ -759,9 +758,7 @@ void Url::set_path(std::string_view new_path) {
     }
     // Everything before the path stays, the new path follows, then the old
     // query and fragment.
-    const std::uint32_t old_end = query_start_      ? *query_start_
-                                  : fragment_start_ ? *fragment_start_
-                                                    : static_cast<std::uint32_t>(href_.size());
+    const std::uint32_t old_end = path_end();
     const std::string tail = href_.substr(old_end);
     const std::optional<std::uint32_t> query_at = query_start_, fragment_at = fragment_start_;
     const std::uint32_t auth_end = has_host_ ? path_start_ : scheme_end_ + 1;
