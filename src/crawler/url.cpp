@@ -1,5 +1,6 @@
 #include "crawler/url.h"
 
+#include <charconv>
 #include <limits>
 #include <string>
 
@@ -66,8 +67,6 @@ inline bool is_alpha(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c; }
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
 // Appends s, percent-encoding the bytes of `set`; runs that need no encoding
 // are copied in one piece.
 inline void append_encoded(std::string& out, std::string_view s, std::uint8_t set) {
@@ -76,8 +75,7 @@ inline void append_encoded(std::string& out, std::string_view s, std::uint8_t se
         const auto b = static_cast<unsigned char>(s[i]);
         if (kCharTable[b] & set) {
             out.append(s.data() + run, i - run);
-            const char enc[3] = {'%', kHex[b >> 4], kHex[b & 15]};
-            out.append(enc, 3);
+            url_detail::append_percent_encoded(out, b);
             run = i + 1;
         }
     }
@@ -421,12 +419,7 @@ bool UrlBuilder::authority() {
             url.port_ = static_cast<std::uint16_t>(value);
             o.push_back(':');
             char buf[8];
-            int n = 0;
-            do {
-                buf[n++] = static_cast<char>('0' + value % 10);
-                value /= 10;
-            } while (value);
-            while (n) o.push_back(buf[--n]);
+            o.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
         }
     }
     p = end;
@@ -474,8 +467,7 @@ void UrlBuilder::path() {
             const auto b = static_cast<unsigned char>(c);
             if (kCharTable[b] & kPathSet) {
                 o.append(in.data() + run, p - run);
-                const char enc[3] = {'%', kHex[b >> 4], kHex[b & 15]};
-                o.append(enc, 3);
+                url_detail::append_percent_encoded(o, b);
                 run = p + 1;
             }
             ++p;
