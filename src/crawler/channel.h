@@ -5,7 +5,6 @@
 // and the crawl treats that as a stop.
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,13 +26,10 @@ public:
     }
     // Everything queued so far, in order.
     std::vector<CrawlEvent> drain() {
-        std::deque<CrawlEvent> taken;
-        {
-            std::lock_guard<std::mutex> lock(mu_);
-            taken.swap(q_);
-        }
-        return std::vector<CrawlEvent>(std::make_move_iterator(taken.begin()),
-                                       std::make_move_iterator(taken.end()));
+        std::vector<CrawlEvent> taken;
+        std::lock_guard<std::mutex> lock(mu_);
+        taken.swap(q_);
+        return taken;
     }
     void close() {
         std::lock_guard<std::mutex> lock(mu_);
@@ -47,7 +43,7 @@ public:
 
 private:
     mutable std::mutex mu_;
-    std::deque<CrawlEvent> q_;
+    std::vector<CrawlEvent> q_;
     bool closed_ = false;
 };
 

@@ -278,7 +278,9 @@ private:
     JoinSet<FetchOutcome> fetches_;
 };
 
-void send_error(const EventSender& events, const RepaintHandle& ctx, std::string message) {
+}  // namespace
+
+void send_crawl_error(const EventSender& events, const RepaintHandle& ctx, std::string message) {
     events.send(event::Error{std::move(message)});
     try {
         if (ctx) ctx();
@@ -286,19 +288,17 @@ void send_error(const EventSender& events, const RepaintHandle& ctx, std::string
     }
 }
 
-}  // namespace
-
 void run_crawl(const Runtime& runtime, const std::string& start_url, std::uint64_t max_pages,
                bool check_external_links, const CrawlConfig& config, const StopFlag& stop_flag,
                const EventSender& events, const RepaintHandle& ctx) {
     std::optional<Crawl> crawl;
     try {
         auto start = normalize_start_url(start_url);
-        if (!start) return send_error(events, ctx, start.error());
+        if (!start) return send_crawl_error(events, ctx, start.error());
         Url base = clean_url(std::move(start).value());
 
         auto page_client = HttpClient::build(runtime, page_client_options(config.user_agent));
-        if (!page_client) return send_error(events, ctx, "HTTP client error: " + page_client.error());
+        if (!page_client) return send_crawl_error(events, ctx, "HTTP client error: " + page_client.error());
         auto discovery = HttpClient::build(runtime, discovery_client_options(config.user_agent));
         const HttpClient& discovery_client = discovery ? discovery.value() : page_client.value();
 
@@ -306,9 +306,9 @@ void run_crawl(const Runtime& runtime, const std::string& start_url, std::uint64
                       stop_flag, events, ctx);
         crawl->run(discovery_client);
     } catch (const std::exception& e) {
-        if (!crawl || !crawl->finished_sent()) send_error(events, ctx, std::string("Crawl failed: ") + e.what());
+        if (!crawl || !crawl->finished_sent()) send_crawl_error(events, ctx, std::string("Crawl failed: ") + e.what());
     } catch (...) {
-        if (!crawl || !crawl->finished_sent()) send_error(events, ctx, "Crawl failed: unexpected error");
+        if (!crawl || !crawl->finished_sent()) send_crawl_error(events, ctx, "Crawl failed: unexpected error");
     }
 }
 

@@ -28,4 +28,8 @@ void run_crawl(const Runtime& runtime, const std::string& start_url, std::uint64
                bool check_external_links, const CrawlConfig& config, const StopFlag& stop_flag,
                const EventSender& events, const RepaintHandle& ctx);
 
+// Sends `Error` with the message, then asks for a repaint (a repaint handle
+// that fails is ignored): how a crawl that cannot go on ends.
+void send_crawl_error(const EventSender& events, const RepaintHandle& ctx, std::string message);
+
 }  // namespace crawler

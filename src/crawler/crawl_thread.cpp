@@ -15,26 +15,18 @@ namespace crawler {
 
 namespace {
 
-void report_error(const EventSender& events, const RepaintHandle& ctx, std::string message) {
-    events.send(event::Error{std::move(message)});
-    try {
-        if (ctx) ctx();
-    } catch (...) {
-    }
-}
-
 void crawl_thread_body(const std::string& start_url, std::uint64_t max_pages, bool check_external_links,
                        const CrawlConfig& config, const StopFlag& stop_flag, const EventSender& events,
                        const RepaintHandle& ctx) {
     try {
         auto runtime = Runtime::create();
-        if (!runtime) return report_error(events, ctx, "Failed to start async runtime: " + runtime.error());
+        if (!runtime) return send_crawl_error(events, ctx, "Failed to start async runtime: " + runtime.error());
         run_crawl(*runtime.value(), start_url, max_pages, check_external_links, config, stop_flag, events, ctx);
         // The runtime shuts down here: fetches still held are dropped.
     } catch (const std::exception& e) {
-        report_error(events, ctx, std::string("Crawl failed: ") + e.what());
+        send_crawl_error(events, ctx, std::string("Crawl failed: ") + e.what());
     } catch (...) {
-        report_error(events, ctx, "Crawl failed: unexpected error");
+        send_crawl_error(events, ctx, "Crawl failed: unexpected error");
     }
 }
 
@@ -54,9 +46,9 @@ void start_crawl_thread(std::string start_url, std::uint64_t max_pages, bool che
         });
         worker.detach();
     } catch (const std::exception& e) {
-        report_error(error_events, error_ctx, std::string("Failed to start crawl thread: ") + e.what());
+        send_crawl_error(error_events, error_ctx, std::string("Failed to start crawl thread: ") + e.what());
     } catch (...) {
-        report_error(error_events, error_ctx, "Failed to start crawl thread");
+        send_crawl_error(error_events, error_ctx, "Failed to start crawl thread");
     }
 }
 

@@ -35,14 +35,6 @@ bool value_is(const GumboElement& e, string_view value, string_view expected) {
                                                    : value == expected;
 }
 
-bool contains_noindex(string_view s) {
-    constexpr string_view kNeedle = "noindex";
-    if (s.size() < kNeedle.size()) return false;
-    for (std::size_t i = 0; i + kNeedle.size() <= s.size(); ++i)
-        if (text::iequals_ascii(s.substr(i, kNeedle.size()), kNeedle)) return true;
-    return false;
-}
-
 constexpr std::array<string_view, 9> kGenericAnchors = {
     "more", "here", "link", "details", "see more", "read more", "view more", "click here",
     "learn more"};
@@ -291,7 +283,7 @@ void Collector::on_meta(const GumboElement& e) {
             description_ = content;
         }
         if (!noindex_ && content && (*name == "robots" || *name == "googlebot"))
-            noindex_ = contains_noindex(*content);
+            noindex_ = text::contains_ascii_ci(*content, "noindex");
         if (*name == "viewport") has_viewport_ = true;
     }
     if (property) {

@@ -157,12 +157,10 @@ const std::string& outcome_url(const FetchOutcome& o) {
 }
 
 bool is_html_response(const HttpHead& head) {
-    if (!head.has_header("content-type")) return true;
+    // Absent and unreadable alike give no text.
     const auto value = head.header_text("content-type");
     if (!value) return true;
-    const std::string lower = text::ascii_lower(*value);
-    return lower.find("text/html") != std::string::npos ||
-           lower.find("application/xhtml") != std::string::npos;
+    return text::contains_ascii_ci(*value, "text/html") || text::contains_ascii_ci(*value, "application/xhtml");
 }
 
 std::optional<std::string> cache_header_of(const HttpHead& head) {

@@ -62,8 +62,7 @@ RobotsAudit parse_robots_txt(std::string_view content) {
                 applies = false;
                 in_rules = false;
             }
-            const std::string agent = text::ascii_lower(value);
-            if (agent == "*" || agent == "googlebot") applies = true;
+            if (value == "*" || text::iequals_ascii(value, "googlebot")) applies = true;
         } else if (key == "disallow" || key == "allow") {
             in_rules = true;
             if (!applies || value.empty()) return;

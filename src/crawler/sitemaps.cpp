@@ -143,17 +143,39 @@ private:
     std::size_t left_;
 };
 
-// "/sitemap.xml" and "/sitemap_index.xml" of the base URL's origin.
+// "/sitemap.xml" and "/sitemap_index.xml" of the base URL's origin (an
+// absolute path keeps none of the base's query or fragment).
 std::vector<std::string> default_sitemaps(const Url& base) {
     std::vector<std::string> out;
     for (std::string_view path : {"/sitemap.xml", "/sitemap_index.xml"}) {
-        auto url = Url::parse(path, base);
-        if (!url) continue;
-        Url u = std::move(url).value();
-        u.clear_fragment();
-        out.push_back(u.str());
+        if (auto url = Url::parse(path, base)) out.push_back(url.value().str());
     }
     return out;
+}
+
+// One walk: the candidates in order, then the sitemaps they list (one level,
+// at most kMaxNestedSitemaps; with `unique_nested` one listed twice is taken
+// once). Every other loc goes to take_page(loc, address of its sitemap).
+template <class TakePage>
+void walk_sitemaps(DocumentReader& reader, const std::vector<std::string>& candidates, bool unique_nested,
+                   TakePage&& take_page) {
+    std::deque<std::string> nested;
+    for (const std::string& candidate : candidates) {
+        if (!reader.can_read()) break;
+        for (const std::string& loc : reader.read(candidate)) {
+            if (!is_nested_sitemap(loc)) {
+                take_page(loc, candidate);
+                continue;
+            }
+            const bool listed = unique_nested && std::find(nested.begin(), nested.end(), loc) != nested.end();
+            if (nested.size() < kMaxNestedSitemaps && !listed) nested.push_back(loc);
+        }
+    }
+    while (!nested.empty() && reader.can_read()) {
+        const std::string sitemap = std::move(nested.front());
+        nested.pop_front();
+        for (const std::string& loc : reader.read(sitemap)) take_page(loc, sitemap);
+    }
 }
 
 }  // namespace
@@ -191,62 +213,27 @@ std::vector<std::string> fetch_live_sitemap_urls(const HttpClient& discovery, co
 
     std::vector<std::string> live;
     std::unordered_set<std::string> live_seen;
-    auto take_page = [&](std::string_view loc) {
+    DocumentReader reader(discovery, should_stop, max_documents);
+    walk_sitemaps(reader, candidates, true, [&](std::string_view loc, const std::string&) {
         if (auto url = page_url_of(loc, base)) {
             if (live_seen.insert(url->str()).second) live.push_back(url->str());
         }
-    };
-
-    DocumentReader reader(discovery, should_stop, max_documents);
-    std::deque<std::string> nested;
-    for (const std::string& candidate : candidates) {
-        if (!reader.can_read()) break;
-        for (const std::string& loc : reader.read(candidate)) {
-            if (is_nested_sitemap(loc)) {
-                const bool listed = std::find(nested.begin(), nested.end(), loc) != nested.end();
-                if (nested.size() < kMaxNestedSitemaps && !listed) nested.push_back(loc);
-            } else {
-                take_page(loc);
-            }
-        }
-    }
-    while (!nested.empty() && reader.can_read()) {
-        const std::string sitemap = std::move(nested.front());
-        nested.pop_front();
-        for (const std::string& loc : reader.read(sitemap)) take_page(loc);
-    }
+    });
     return live;
 }
 
 void seed_from_sitemaps(const HttpClient& page_client, const Url& base, std::unordered_set<std::string>& seen,
                         std::deque<Url>& queue, std::unordered_map<std::string, std::string>& found_on,
                         const StopCheck& should_stop, std::size_t max_documents) {
-    auto take_page = [&](std::string_view loc, const std::string& sitemap) {
+    DocumentReader reader(page_client, should_stop, max_documents);
+    walk_sitemaps(reader, default_sitemaps(base), false, [&](std::string_view loc, const std::string& sitemap) {
         if (auto url = page_url_of(loc, base)) {
             std::string key = url->str();
             if (!seen.insert(key).second) return;
             found_on[std::move(key)] = sitemap;
             queue.push_back(std::move(*url));
         }
-    };
-
-    DocumentReader reader(page_client, should_stop, max_documents);
-    std::deque<std::string> nested;
-    for (const std::string& candidate : default_sitemaps(base)) {
-        if (!reader.can_read()) break;
-        for (const std::string& loc : reader.read(candidate)) {
-            if (is_nested_sitemap(loc)) {
-                if (nested.size() < kMaxNestedSitemaps) nested.push_back(loc);
-            } else {
-                take_page(loc, candidate);
-            }
-        }
-    }
-    while (!nested.empty() && reader.can_read()) {
-        const std::string sitemap = std::move(nested.front());
-        nested.pop_front();
-        for (const std::string& loc : reader.read(sitemap)) take_page(loc, sitemap);
-    }
+    });
 }
 
 }  // namespace crawler

@@ -1,5 +1,6 @@
 #include "crawler/url.h"
 
+#include <charconv>
 #include <limits>
 #include <string>
 
@@ -66,8 +67,6 @@ inline bool is_alpha(char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c | 0x20) : c; }
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
 // Appends s, percent-encoding the bytes of `set`; runs that need no encoding
 // are copied in one piece.
 inline void append_encoded(std::string& out, std::string_view s, std::uint8_t set) {
@@ -76,8 +75,7 @@ inline void append_encoded(std::string& out, std::string_view s, std::uint8_t se
         const auto b = static_cast<unsigned char>(s[i]);
         if (kCharTable[b] & set) {
             out.append(s.data() + run, i - run);
-            const char enc[3] = {'%', kHex[b >> 4], kHex[b & 15]};
-            out.append(enc, 3);
+            url_detail::append_percent_encoded(out, b);
             run = i + 1;
         }
     }
@@ -200,9 +198,7 @@ void UrlBuilder::copy_base_authority() {
 
 void UrlBuilder::copy_base_through_path() {
     const Url& b = *base;
-    const std::uint32_t end = b.query_start_ ? *b.query_start_
-                              : b.fragment_start_ ? *b.fragment_start_
-                                                  : static_cast<std::uint32_t>(b.href_.size());
+    const std::uint32_t end = b.path_end();
     copy_base_authority();
     out().append(b.href_, url.path_start_, end - url.path_start_);
     url.path_start_ = b.path_start_;
@@ -211,7 +207,7 @@ void UrlBuilder::copy_base_through_path() {
 void UrlBuilder::copy_base_through_query() {
     const Url& b = *base;
     copy_base_through_path();
-    const std::uint32_t end = b.fragment_start_ ? *b.fragment_start_ : static_cast<std::uint32_t>(b.href_.size());
+    const std::uint32_t end = b.query_end();
     out().append(b.href_, out().size(), end - out().size());
     url.query_start_ = b.query_start_;
 }
@@ -423,12 +419,7 @@ bool UrlBuilder::authority() {
             url.port_ = static_cast<std::uint16_t>(value);
             o.push_back(':');
             char buf[8];
-            int n = 0;
-            do {
-                buf[n++] = static_cast<char>('0' + value % 10);
-                value /= 10;
-            } while (value);
-            while (n) o.push_back(buf[--n]);
+            o.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
         }
     }
     p = end;
@@ -476,8 +467,7 @@ void UrlBuilder::path() {
             const auto b = static_cast<unsigned char>(c);
             if (kCharTable[b] & kPathSet) {
                 o.append(in.data() + run, p - run);
-                const char enc[3] = {'%', kHex[b >> 4], kHex[b & 15]};
-                o.append(enc, 3);
+                url_detail::append_percent_encoded(o, b);
                 run = p + 1;
             }
             ++p;
@@ -707,17 +697,19 @@ std::optional<std::string_view> Url::host() const {
 
 std::optional<std::uint16_t> Url::port() const { return port_; }
 
+std::uint32_t Url::path_end() const { return query_start_ ? *query_start_ : query_end(); }
+
+std::uint32_t Url::query_end() const {
+    return fragment_start_ ? *fragment_start_ : static_cast<std::uint32_t>(href_.size());
+}
+
 std::string_view Url::path() const {
-    const std::uint32_t end = query_start_      ? *query_start_
-                              : fragment_start_ ? *fragment_start_
-                                                : static_cast<std::uint32_t>(href_.size());
-    return std::string_view(href_).substr(path_start_, end - path_start_);
+    return std::string_view(href_).substr(path_start_, path_end() - path_start_);
 }
 
 std::optional<std::string_view> Url::query() const {
     if (!query_start_) return std::nullopt;
-    const std::uint32_t end = fragment_start_ ? *fragment_start_ : static_cast<std::uint32_t>(href_.size());
-    return std::string_view(href_).substr(*query_start_ + 1, end - *query_start_ - 1);
+    return std::string_view(href_).substr(*query_start_ + 1, query_end() - *query_start_ - 1);
 }
 
 std::optional<std::string_view> Url::fragment() const {
@@ -743,8 +735,7 @@ void Url::set_fragment(std::string_view fragment) {
 
 void Url::clear_query() {
     if (!query_start_) return;
-    const std::uint32_t end = fragment_start_ ? *fragment_start_ : static_cast<std::uint32_t>(href_.size());
-    const std::uint32_t len = end - *query_start_;
+    const std::uint32_t len = query_end() - *query_start_;
     href_.erase(*query_start_, len);
     if (fragment_start_) *fragment_start_ -= len;
     query_start_.reset();
@@ -759,9 +750,7 @@ void Url::set_path(std::string_view new_path) {
     }
     // Everything before the path stays, the new path follows, then the old
     // query and fragment.
-    const std::uint32_t old_end = query_start_      ? *query_start_
-                                  : fragment_start_ ? *fragment_start_
-                                                    : static_cast<std::uint32_t>(href_.size());
+    const std::uint32_t old_end = path_end();
     const std::string tail = href_.substr(old_end);
     const std::optional<std::uint32_t> query_at = query_start_, fragment_at = fragment_start_;
     const std::uint32_t auth_end = has_host_ ? path_start_ : scheme_end_ + 1;

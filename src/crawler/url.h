@@ -53,6 +53,10 @@ private:
     Url() = default;
     friend struct UrlBuilder;
 
+    // Where the path and the query end inside href_.
+    std::uint32_t path_end() const;
+    std::uint32_t query_end() const;
+
     std::string href_;
     // Component boundaries inside href_ (implementation detail of url.cpp).
     // A host-less URL whose path starts with "//" has "/." between the

@@ -2,6 +2,7 @@
 
 #include <idn2.h>
 
+#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -95,14 +96,8 @@ std::optional<std::uint32_t> parse_ipv4(std::string_view d) {
 
 void append_ipv4(std::string& out, std::uint32_t a) {
     for (int i = 3; i >= 0; --i) {
-        unsigned octet = (a >> (8 * i)) & 0xFF;
         char buf[3];
-        int n = 0;
-        do {
-            buf[n++] = static_cast<char>('0' + octet % 10);
-            octet /= 10;
-        } while (octet);
-        while (n) out.push_back(buf[--n]);
+        out.append(buf, std::to_chars(buf, buf + sizeof buf, (a >> (8 * i)) & 0xFF).ptr);
         if (i) out.push_back('.');
     }
 }
@@ -495,13 +490,11 @@ const char* parse_host(std::string_view input, bool opaque, std::string& out) {
     }
 
     if (opaque) {
-        static constexpr char kHex[] = "0123456789ABCDEF";
         for (char c : input) {
             const auto b = static_cast<unsigned char>(c);
             if (kCharTable[b] & kForbiddenHost) return kInvalidDomainCharacter;
             if (kCharTable[b] & kC0Set) {
-                const char enc[3] = {'%', kHex[b >> 4], kHex[b & 15]};
-                out.append(enc, 3);
+                append_percent_encoded(out, b);
             } else {
                 out.push_back(c);
             }

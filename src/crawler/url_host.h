@@ -48,6 +48,13 @@ constexpr std::array<std::uint8_t, 256> make_char_table() {
 
 inline constexpr std::array<std::uint8_t, 256> kCharTable = make_char_table();
 
+// Appends byte b percent-encoded ("%" and two upper-case hex digits).
+inline void append_percent_encoded(std::string& out, unsigned char b) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    const char enc[3] = {'%', kHex[b >> 4], kHex[b & 15]};
+    out.append(enc, 3);
+}
+
 // Parses a non-empty host and appends its serialisation to out. `opaque` is
 // true for schemes that are not special. Returns nullptr, or the failure
 // description (out is then left with partial output).

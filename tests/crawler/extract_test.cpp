@@ -1,8 +1,6 @@
 #include "crawler/extract.h"
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -10,6 +8,7 @@
 
 #include "crawler/fingerprint.h"
 #include "crawler/html_tree.h"
+#include "support/test_server.h"
 
 namespace crawler {
 namespace {
@@ -17,6 +16,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
+using testsupport::read_file;
 
 Url url(std::string_view text) {
     auto r = Url::parse(text);
@@ -45,13 +45,6 @@ std::string words(std::size_t n) {
     std::string out;
     for (std::size_t i = 0; i < n; ++i) out += "word" + std::to_string(i) + " ";
     return out;
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 struct Case {

@@ -9,27 +9,21 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "common/text.h"
+
 namespace testsupport {
 
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 std::string host_of(const httplib::Request& req) {
     std::string host = req.get_header_value("Host");
     if (!host.empty() && host.front() == '[') {
         const auto close = host.find(']');
-        return lower(host.substr(0, close == std::string::npos ? host.size() : close + 1));
+        return text::ascii_lower(host.substr(0, close == std::string::npos ? host.size() : close + 1));
     }
     const auto colon = host.rfind(':');
     if (colon != std::string::npos) host.resize(colon);
-    return lower(host);
+    return text::ascii_lower(host);
 }
 
 std::string compress_with(httplib::detail::compressor& c, std::string_view data) {
@@ -60,9 +54,8 @@ std::string compress_zeros(httplib::detail::compressor& c, std::size_t bytes) {
 }  // namespace
 
 std::string RecordedRequest::header(std::string_view name) const {
-    const std::string want = lower(name);
     for (const auto& [n, v] : headers) {
-        if (lower(n) == want) return v;
+        if (text::iequals_ascii(n, name)) return v;
     }
     return {};
 }
@@ -185,7 +178,7 @@ bool TestServer::wait_or_stop(std::chrono::milliseconds d) {
 
 void TestServer::add(std::string host, std::string target, Handler handler) {
     std::lock_guard<std::mutex> lock(mu_);
-    routes_[{lower(host), std::move(target)}] = std::move(handler);
+    routes_[{text::ascii_lower(host), std::move(target)}] = std::move(handler);
 }
 
 void TestServer::on(std::string target, Reply reply) {

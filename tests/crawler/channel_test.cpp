@@ -1,0 +1,67 @@
+// The event channel between a crawl and the GUI: order, draining, and a
+// receiving end that goes away (closed, dropped, or replaced by a new scan's).
+
+#include "crawler/channel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace crawler {
+namespace {
+
+std::vector<std::string> messages(const std::vector<CrawlEvent>& events) {
+    std::vector<std::string> out;
+    for (const CrawlEvent& e : events) {
+        const auto* error = std::get_if<event::Error>(&e);
+        out.push_back(error ? error->message : "(other event)");
+    }
+    return out;
+}
+
+TEST(EventChannel, DrainsInOrderAndOnlyOnce) {
+    auto [sender, receiver] = make_event_channel();
+    EXPECT_TRUE(receiver.try_drain().empty());
+    EXPECT_TRUE(sender.send(event::Error{"a"}));
+    EXPECT_TRUE(sender.send(event::Finished{3, false}));
+    EXPECT_TRUE(sender.send(event::Error{"b"}));
+    EXPECT_EQ(messages(receiver.try_drain()), (std::vector<std::string>{"a", "(other event)", "b"}));
+    EXPECT_TRUE(receiver.try_drain().empty());
+    EXPECT_TRUE(sender.send(event::Error{"c"}));
+    EXPECT_EQ(messages(receiver.try_drain()), (std::vector<std::string>{"c"}));
+    EXPECT_FALSE(sender.receiver_closed());
+}
+
+TEST(EventChannel, AGoneReceiverRefusesEvents) {
+    {
+        auto [sender, receiver] = make_event_channel();
+        sender.send(event::Error{"queued"});
+        receiver.close();
+        EXPECT_FALSE(receiver.valid());
+        EXPECT_TRUE(receiver.try_drain().empty());
+        EXPECT_TRUE(sender.receiver_closed());
+        EXPECT_FALSE(sender.send(event::Error{"late"}));
+    }
+    {
+        auto [sender, receiver] = make_event_channel();
+        { const EventReceiver dropped = std::move(receiver); }
+        EXPECT_TRUE(sender.receiver_closed());
+        EXPECT_FALSE(sender.send(event::Error{"late"}));
+    }
+    // A new scan's channel replaces the old one: the old crawl sees its
+    // receiver closed, the new one keeps working.
+    auto [old_sender, receiver] = make_event_channel();
+    auto [new_sender, new_receiver] = make_event_channel();
+    receiver = std::move(new_receiver);
+    EXPECT_TRUE(old_sender.receiver_closed());
+    EXPECT_FALSE(old_sender.send(event::Error{"old"}));
+    EXPECT_TRUE(new_sender.send(event::Error{"new"}));
+    EXPECT_EQ(messages(receiver.try_drain()), (std::vector<std::string>{"new"}));
+
+    EXPECT_TRUE(EventSender().receiver_closed());
+    EXPECT_FALSE(EventSender().send(event::Error{"nowhere"}));
+}
+
+}  // namespace
+}  // namespace crawler
