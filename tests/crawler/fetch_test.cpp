@@ -300,26 +300,26 @@ TEST_F(FetchTest, TimeoutsAndConnectionFailures) {
     slow_head.delay = 60s;
     s.on("/slow-head", slow_head);
     s.on("/hop", Reply::redirect(301, "/slow-head"));
-    int closed_port = 0;
-    {
-        TestServer gone;
-        closed_port = gone.port();
-    }
+    const testsupport::RefusingPort refused;
+
+    // Only the time-out cases get the short time-out, so a loaded machine
+    // cannot turn a refused connection or a bad certificate into "Timeout".
     const HttpClient quick = build_client(1000);
     struct Case {
         std::string url;
         const char* message;
+        const HttpClient* client;
     } cases[] = {
         // An HTML body that cannot be read is a failure, not a non-HTML page.
-        {s.url("/stalled-body"), "Timeout"},
-        {s.url("/slow-head"), "Timeout"},
-        {s.url("/hop"), "Timeout"},
-        {untrusted.url("/", "a.localhost"), "Connection Error"},
-        {"http://127.0.0.1:" + std::to_string(closed_port) + "/", "Connection Error"},
+        {s.url("/stalled-body"), "Timeout", &quick},
+        {s.url("/slow-head"), "Timeout", &quick},
+        {s.url("/hop"), "Timeout", &quick},
+        {untrusted.url("/", "a.localhost"), "Connection Error", nullptr},
+        {"http://127.0.0.1:" + std::to_string(refused.port()) + "/", "Connection Error", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.url);
-        const auto o = fetch(c.url, &quick);
+        const auto o = fetch(c.url, c.client);
         EXPECT_EQ(failure_message_of(o), c.message);
         EXPECT_EQ(outcome_url(o), c.url);
     }

@@ -176,11 +176,7 @@ TEST_F(HttpClientTest, ClassifiesErrors) {
     Reply slow = Reply::html("late");
     slow.delay = 5s;
     server.on("/slow", slow);
-    int closed_port = 0;
-    {
-        TestServer gone;
-        closed_port = gone.port();
-    }
+    const testsupport::RefusingPort refusing;
     HttpClientOptions o;
     o.timeout_ms = 500;
     const HttpClient c = client(o);
@@ -189,7 +185,7 @@ TEST_F(HttpClientTest, ClassifiesErrors) {
     ASSERT_FALSE(timeout.ok());
     EXPECT_EQ(timeout.error().kind, HttpErrorKind::Timeout);
 
-    auto refused = c.get_blocking("http://127.0.0.1:" + std::to_string(closed_port) + "/", read_all());
+    auto refused = c.get_blocking("http://127.0.0.1:" + std::to_string(refusing.port()) + "/", read_all());
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().kind, HttpErrorKind::Connect);
 

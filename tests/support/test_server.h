@@ -134,4 +134,19 @@ std::string brotli_zeros(std::size_t bytes);
 // Clears the proxy variables, so requests go straight to the local servers.
 void clear_proxy_environment();
 
+// A loopback port that refuses connections: bound but never listening, and
+// held until destroyed, so no server started in parallel can take it over.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+};
+
 }  // namespace testsupport
