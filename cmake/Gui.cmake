@@ -13,13 +13,30 @@ if(ORVANE_ASSETS)
 endif()
 
 orvane_library(app
-  GLOBS ${S}/app/*.cpp
-  EXCLUDE "/main\\.cpp$"
-  EXTRA ${ORVANE_ASSETS_EXTRA}
+  SOURCES
+    ${S}/app/app_data.cpp
+    ${S}/app/app_state.cpp
+    ${S}/app/fonts.cpp
+    ${S}/app/frame_update.cpp
+    ${S}/app/gl_textures.cpp
+    ${S}/app/icons.cpp
+    ${S}/app/images.cpp
+    ${S}/app/pending_exports.cpp
+    ${S}/app/pending_windows.cpp
+    ${S}/app/snapshots.cpp
+    ${S}/app/theme.cpp
+    ${S}/app/widget_text.cpp
+    ${S}/app/widgets.cpp
+    ${ORVANE_ASSETS_EXTRA}
   DEPS export audit crawler common PkgConfig::IMGUI PkgConfig::GLFW OpenGL::GL PkgConfig::GTK
        ${CMAKE_DL_LIBS})
 
-orvane_library(views GLOBS ${S}/views/*.cpp DEPS app)
+orvane_library(views
+  SOURCES
+    ${S}/views/pending_page_tabs.cpp
+    ${S}/views/pending_site_tabs.cpp
+    ${S}/views/pending_wp_sitemap.cpp
+  DEPS app)
 # The central panel draws the views and the views use the shell's widgets.
 target_link_libraries(app PUBLIC views)
 

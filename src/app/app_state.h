@@ -17,6 +17,7 @@
 #include "audit/rows.h"
 #include "crawler/channel.h"
 #include "crawler/records.h"
+#include "export/pdf.h"
 
 namespace app {
 
@@ -201,11 +202,11 @@ struct CrawlmereApp {
     std::string image_search;
     SitemapView sitemap_view = SitemapView::Generated;
 
-    // One frame: intake and drawing (frame.cpp).
+    // One frame: intake and drawing (frame_update.cpp).
     void update(GuiContext& ctx);
 
     // Result views, each drawing into the central panel below the top bar
-    // (defined with the views).
+    // (src/views). The Sitemap tab takes the context for its clipboard copy.
     void render_meta_tab();
     void render_onpage_tab();
     void render_speed_urls_tab();
@@ -213,10 +214,24 @@ struct CrawlmereApp {
     void render_redirects_tab();
     void render_images_tab();
     void render_wordpress_tab();
-    void render_sitemap_tab();
+    void render_sitemap_tab(GuiContext& ctx);
     void render_live_sitemap_crosscheck();
 
-    // Whole-scan exports (defined with the exports).
+    // The overview dashboard and the bodies of the three windows; the frame
+    // update draws each window's frame (title, anchoring, Escape) around them.
+    void render_overview_tab();
+    void render_utility_modal(GuiContext& ctx);
+    void render_crawl_settings_modal();
+    void render_compare_modal(std::uint8_t current_health_score, std::uint64_t current_meta_issues);
+    void save_current_snapshot();
+
+    // Export actions: each asks for a path in the save dialog, writes the file
+    // and reports the outcome in status_message.
+    void save_csv_with_dialog(std::string_view default_name, const std::vector<std::string>& headers,
+                              const std::vector<std::vector<std::string>>& rows);
+    void save_pdf_with_dialog(std::string_view default_name, std::string_view title,
+                              const std::vector<std::string>& summary_lines,
+                              const std::vector<export_::ReportSection>& sections);
     void export_all_excel();
     void export_executive_pdf();
 };

@@ -121,6 +121,11 @@ bool quick_action_tile(std::string_view label, std::string_view image);
 void render_pastel_kpi_card(std::string_view title, std::string value, Colour fill, Colour border,
                             Colour accent, std::string_view icon);
 
+// The export buttons at the right of a result tab's heading card; the caller
+// exports when they return true.
+bool export_csv_3d();
+bool export_pdf_3d();
+
 // Icon buttons (top action bar and sidebar).
 bool top_action_button(std::string_view label, int icon, Colour base, Colour light);
 bool sidebar_nav_button(bool selected, Tab icon, std::string_view label,
