@@ -14,8 +14,6 @@ endif()
 
 orvane_library(app
   SOURCES
-    ${S}/app/app_data.cpp
-    ${S}/app/app_state.cpp
     ${S}/app/fonts.cpp
     ${S}/app/frame_update.cpp
     ${S}/app/gl_textures.cpp
@@ -23,12 +21,11 @@ orvane_library(app
     ${S}/app/images.cpp
     ${S}/app/pending_exports.cpp
     ${S}/app/pending_windows.cpp
-    ${S}/app/snapshots.cpp
     ${S}/app/theme.cpp
     ${S}/app/widget_text.cpp
     ${S}/app/widgets.cpp
     ${ORVANE_ASSETS_EXTRA}
-  DEPS export audit crawler common PkgConfig::IMGUI PkgConfig::GLFW OpenGL::GL PkgConfig::GTK
+  DEPS app_core export audit crawler common PkgConfig::IMGUI PkgConfig::GLFW OpenGL::GL PkgConfig::GTK
        ${CMAKE_DL_LIBS})
 
 orvane_library(views

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/save_dialog.h"
 #include "app/snapshots.h"
 #include "audit/rows.h"
 #include "crawler/channel.h"
@@ -173,6 +174,9 @@ struct CrawlmereApp {
     std::vector<std::string> live_sitemap_urls;
     std::vector<sitemap::SitemapCrossCheckItem> sitemap_findings;
     std::string sitemap_xml;
+
+    // The save dialog of the exports; empty means the native file chooser.
+    SaveDialogFn save_dialog;
 
     // Saved audits.
     std::vector<AuditSnapshot> snapshots;  // newest first
