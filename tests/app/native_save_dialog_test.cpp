@@ -217,14 +217,22 @@ TEST_F(NativeDialogOnXvfb, EscapeWritesNothingAndAPathWithEnterWritesTheWorkbook
     display_ = app_test::start_xvfb(xvfb_, dir_ / "xvfb.log", kScreenW, kScreenH);
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start:\n" << slurp(dir_ / "xvfb.log");
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    ASSERT_TRUE(host_.start({self, std::string("--gtest_filter=") + kHostTest,
-                             "--gtest_also_run_disabled_tests"},
-                            {"DISPLAY=" + display_, "WAYLAND_DISPLAY=",
-                             "HOME=" + (dir_ / "home").string(), std::string(kHostVar) + "=" +
-                             dir_.string(), "LIBGL_ALWAYS_SOFTWARE=1", "NO_AT_BRIDGE=1",
-                             // GTK starting with the locale switch on would leave "C.UTF-8".
-                             "LANG=C.UTF-8", "LC_ALL=", "LC_NUMERIC="},
-                            dir_ / "host.log"));
+    const std::vector<std::string> env = {
+        "DISPLAY=" + display_,
+        "WAYLAND_DISPLAY=",
+        "HOME=" + (dir_ / "home").string(),
+        std::string(kHostVar) + "=" + dir_.string(),
+        "LIBGL_ALWAYS_SOFTWARE=1",
+        "NO_AT_BRIDGE=1",
+        "GSETTINGS_BACKEND=memory",  // the chooser keeps settings; no session bus here
+        // GTK starting with its locale switch on would make LC_NUMERIC "C.UTF-8".
+        "LANG=C.UTF-8",
+        "LC_ALL=",
+        "LC_NUMERIC=",
+    };
+    ASSERT_TRUE(host_.start(
+        {self, std::string("--gtest_filter=") + kHostTest, "--gtest_also_run_disabled_tests"}, env,
+        dir_ / "host.log"));
     ASSERT_TRUE(wait_for([&] { return fs::exists(dir_ / "ready"); }, 60s)) << slurp(dir_ / "host.log");
     std::this_thread::sleep_for(300ms);
     const auto before = screenshot(dir_ / "before.png");
