@@ -146,7 +146,7 @@ private:
         ++redirect_count_;
     }
 
-    void merge_site_signals(const wordpress::WpPageSignals& page, const std::optional<std::string>& cache_header) {
+    void merge_site_signals(const WpPageSignals& page, const std::optional<std::string>& cache_header) {
         if (page.is_wordpress) signals_.is_wordpress = true;
         if (!signals_.wp_version) signals_.wp_version = page.wp_version;
         if (!signals_.seo_plugin) signals_.seo_plugin = page.seo_plugin;

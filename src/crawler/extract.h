@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "audit/wordpress/signals.h"
 #include "crawler/records.h"
 #include "crawler/url.h"
+#include "crawler/wp_signals.h"
 
 namespace crawler {
 
@@ -30,7 +30,7 @@ struct PageExtract {
     std::vector<ImageInfo> images;
     std::vector<Url> links;  // clean form, document order, duplicates kept
     std::optional<std::string> canonical;
-    wordpress::WpPageSignals wp_page_signals;
+    WpPageSignals wp_page_signals;
     std::uint64_t h1_count = 0;
     std::uint64_t word_count = 0;
     std::uint64_t content_hash = 0;

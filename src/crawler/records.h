@@ -12,8 +12,6 @@
 #include <variant>
 #include <vector>
 
-#include "audit/wordpress/signals.h"
-
 namespace crawler {
 
 enum class UserAgentPreset : std::uint8_t {
@@ -141,7 +139,18 @@ struct RobotsAudit {
     std::vector<std::string> allow_rules;
 };
 
-using wordpress::WordPressSiteSignals;
+// What the crawl learned about WordPress on the site: the first version and
+// SEO plug-in any page showed, the first cache header, and the end-phase
+// probes of the WordPress endpoints.
+struct WordPressSiteSignals {
+    std::optional<std::string> wp_version;
+    std::optional<std::string> seo_plugin;
+    std::optional<std::string> cache_header;  // "{name}: {value}"
+    bool is_wordpress = false;
+    bool sitemap_index_ok = false;
+    bool wp_sitemap_ok = false;
+    bool xmlrpc_reachable = false;
+};
 
 // Crawl events, in variant order.
 namespace event {

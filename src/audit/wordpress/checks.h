@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "audit/rows.h"
-#include "audit/wordpress/signals.h"
 #include "crawler/records.h"
 
 namespace wordpress {
+
+// The crawl's site-wide record, under the name this unit has always used.
+using crawler::WordPressSiteSignals;
 
 // Empty for a site that showed no WordPress marker; otherwise the plug-in,
 // permalink, sitemap, caching and media items, then the thin-archive,
