@@ -75,8 +75,10 @@ struct ImageInfo {
     friend bool operator==(const ImageInfo&, const ImageInfo&) = default;
 };
 
-struct CrawledPage {
-    std::string url;
+// What a page's own HTML says, as page extraction finds it. Page extraction
+// (PageExtract) and the crawl's page record (CrawledPage) both are one, so
+// the facts pass from one to the other in a single move.
+struct PageFacts {
     std::string title;
     std::string meta_description;
     std::string og_title;
@@ -90,20 +92,26 @@ struct CrawledPage {
     std::vector<std::string> generic_anchors;
     std::vector<ImageInfo> images;
     std::optional<std::string> canonical;
-    std::uint64_t response_ms = 0;
-    std::uint64_t size = 0;
     std::uint64_t h1_count = 0;
     std::uint64_t word_count = 0;
     std::uint64_t content_hash = 0;
-    std::uint64_t internal_links = 0;
-    std::uint64_t inlinks = 0;
-    std::uint64_t depth = 0;
     std::uint64_t render_blocking_scripts = 0;
     std::uint64_t images_not_lazy = 0;
-    std::uint16_t status = 0;
     bool heading_skip = false;
     bool noindex = false;
     bool has_viewport = false;
+};
+
+// One crawled page of the site: its facts plus what the fetch and the crawl
+// around it learned.
+struct CrawledPage : PageFacts {
+    std::string url;
+    std::uint64_t response_ms = 0;
+    std::uint64_t size = 0;
+    std::uint64_t internal_links = 0;
+    std::uint64_t inlinks = 0;
+    std::uint64_t depth = 0;
+    std::uint16_t status = 0;
     bool hsts = false;
     bool x_content_type_options = false;
 };
