@@ -7,7 +7,7 @@
 #include "audit/rows.h"
 #include "crawler/records.h"
 
-namespace wordpress {
+namespace audit::wordpress {
 
 // The crawl's site-wide record, under the name this unit has always used.
 using crawler::WordPressSiteSignals;
@@ -18,4 +18,4 @@ using crawler::WordPressSiteSignals;
 std::vector<WpCheckItem> build_wp_audit_checks(const WordPressSiteSignals& signals,
                                                const std::vector<crawler::CrawledPage>& pages);
 
-}  // namespace wordpress
+}  // namespace audit::wordpress
