@@ -14,6 +14,7 @@ endif()
 
 orvane_library(app
   SOURCES
+    ${S}/app/central_panel.cpp
     ${S}/app/fonts.cpp
     ${S}/app/frame_update.cpp
     ${S}/app/gl_textures.cpp
@@ -21,7 +22,10 @@ orvane_library(app
     ${S}/app/images.cpp
     ${S}/app/pending_exports.cpp
     ${S}/app/pending_windows.cpp
+    ${S}/app/sidebar.cpp
+    ${S}/app/status_bar.cpp
     ${S}/app/theme.cpp
+    ${S}/app/top_action_bar.cpp
     ${S}/app/widget_text.cpp
     ${S}/app/widgets.cpp
     ${ORVANE_ASSETS_EXTRA}
