@@ -63,9 +63,9 @@ std::optional<std::uint64_t> sidebar_badge(const CrawlmereApp& app, Tab tab);
 std::uint64_t meta_issue_count(const CrawlmereApp& app);
 
 // The part of a one-line text worth drawing: its first kMaxDrawnLineChars
-// code points. That is wider than any screen, and keeps one line within what
-// the toolkit can draw in one call (it builds every glyph of a line, visible
-// or not, into one 16-bit-indexed batch).
+// code points. That is wider than any screen; the toolkit walks, and reserves
+// vertices for, every glyph of a line it draws, visible or not, so a crawled
+// URL of megabytes would cost that much every frame.
 inline constexpr std::size_t kMaxDrawnLineChars = 2000;
 std::string_view drawable_line(std::string_view text);
 

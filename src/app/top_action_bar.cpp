@@ -107,19 +107,20 @@ float button_width(std::string_view text) {
 void recent_combo(CrawlmereApp& app) {
     ImGui::SetNextItemWidth(80);
     if (!ImGui::BeginCombo("##recent_urls_combo", "Recent")) return;
-    const ColourScope list = list_colours();
-    for (std::size_t i = 0; i < app.recent_urls.size(); ++i) {
-        const std::string_view url = drawable_line(app.recent_urls[i]);
-        ImFont* f = ImGui::GetFont();
-        const ImVec2 pos = ImGui::GetCursorScreenPos();
-        ImGui::PushID(static_cast<int>(i));
-        // Sized by the text, so the list grows to the longest URL.
-        const bool chosen = ImGui::Selectable("##recent", app.recent_urls[i] == app.url_input, 0,
-                                              ImVec2(text_size(f, url).x, 0));
-        ImGui::PopID();
-        ImGui::GetWindowDrawList()->AddText(pos, colour_u32(kTextColour), url.data(),
-                                            url.data() + url.size());
-        if (chosen) app.url_input = app.recent_urls[i];
+    {
+        const ColourScope list = list_colours();
+        for (std::size_t i = 0; i < app.recent_urls.size(); ++i) {
+            const std::string_view url = drawable_line(app.recent_urls[i]);
+            const ImVec2 pos = ImGui::GetCursorScreenPos();
+            ImGui::PushID(static_cast<int>(i));
+            // Sized by the text, so the list grows to the longest URL.
+            const bool chosen = ImGui::Selectable("##recent", app.recent_urls[i] == app.url_input, 0,
+                                                  ImVec2(text_size(ImGui::GetFont(), url).x, 0));
+            ImGui::PopID();
+            ImGui::GetWindowDrawList()->AddText(pos, colour_u32(kTextColour), url.data(),
+                                                url.data() + url.size());
+            if (chosen) app.url_input = app.recent_urls[i];
+        }
     }
     ImGui::EndCombo();
 }
@@ -129,11 +130,13 @@ void max_pages_combo(CrawlmereApp& app) {
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, 340));
     const std::string shown = page_limit_label(app.max_pages);
     if (!ImGui::BeginCombo("##max_pages_combo", shown.c_str())) return;
-    const ColourScope list = list_colours();
-    for (const PageLimitChoice& c : kPageLimitChoices) {
-        const bool selected = app.max_pages == c.value;
-        const std::string text(c.label);
-        if (ImGui::Selectable(text.c_str(), selected) && !selected) app.max_pages = c.value;
+    {
+        const ColourScope list = list_colours();
+        for (const PageLimitChoice& c : kPageLimitChoices) {
+            const bool selected = app.max_pages == c.value;
+            const std::string text(c.label);
+            if (ImGui::Selectable(text.c_str(), selected) && !selected) app.max_pages = c.value;
+        }
     }
     ImGui::EndCombo();
 }
