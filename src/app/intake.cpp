@@ -89,6 +89,9 @@ void apply_finished(CrawlmereApp& app, const ev::Finished& f) {
     audit::reconcile_duplicate_content(app.onpage_rows, app.pages);
     app.sitemap_xml = sitemap::generate_sitemap_xml(app.pages);
     app.sitemap_xml_stale = false;
+    // The per-frame forms served the running scan; no page comes after this.
+    app.duplicate_index.clear();
+    app.sitemap_builder.clear();
     app.sitemap_findings = sitemap::compute_sitemap_cross_check(
         app.pages, app.broken_links, app.redirects, app.live_sitemap_urls, app.robots_audit);
     app.status_message = finished_status(app, f);

@@ -218,8 +218,11 @@ TEST_F(Intake, PerFrameWorkRunsOnceAfterTheFramesPages) {
     send(ev::Page{page("https://example.com/e", "Twin title of a reasonable length")});
     send(ev::Finished{5, false});
     frame();
-    EXPECT_EQ(app.duplicate_index.size(), 4u);  // the frame's own pass did not run
-    EXPECT_TRUE(app.meta_rows[4].dup_title);     // Finished's did
+    EXPECT_TRUE(app.meta_rows[4].dup_title);  // Finished's full pass did it
+    // Finished empties the per-frame forms; a per-frame pass after it would
+    // have filled them again.
+    EXPECT_EQ(app.duplicate_index.size(), 0u);
+    EXPECT_EQ(app.sitemap_builder.size(), 0u);
     EXPECT_EQ(app.sitemap_xml, sitemap::generate_sitemap_xml(app.pages));
 }
 
