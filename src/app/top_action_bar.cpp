@@ -2,8 +2,10 @@
 // switch, the scan, export and settings buttons, and the progress bar while
 // a scan runs. White text and dark navy controls on the card's navy fill.
 
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
 #include <algorithm>
-#include <array>
 #include <cfloat>
 #include <cmath>
 #include <initializer_list>
@@ -14,8 +16,6 @@
 #include "app/icons.h"
 #include "app/status_text.h"
 #include "app/widgets.h"
-
-#include <imgui_stdlib.h>
 
 namespace app {
 
@@ -70,7 +70,8 @@ ColourScope list_colours() {
 // starts a new row, so every control stays reachable in a narrow window.
 class Row {
 public:
-    explicit Row(float width) : origin_(ImGui::GetCursorScreenPos()), right_(origin_.x + width), x_(origin_.x), y_(origin_.y) {}
+    explicit Row(float width)
+        : origin_(ImGui::GetCursorScreenPos()), right_(origin_.x + width), x_(origin_.x), y_(origin_.y) {}
 
     // Places the cursor for a control of size w x h, after gap extra pixels.
     void next(float w, float h, float gap = 0) {

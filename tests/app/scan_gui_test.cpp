@@ -156,6 +156,21 @@ TEST_F(ScanGui, StopScanReplacesScanWebsite) {
     EXPECT_TRUE(find_in_top_bar("Scan Website"));
 }
 
+TEST_F(ScanGui, EveryControlOfTheBarIsReachableInTheSmallestWindow) {
+    ImGui::GetIO().DisplaySize = ImVec2(1020, 640);
+    app.recent_urls = {"https://one.example"};
+    frame_gui();
+    std::optional<ImVec2> at;
+    for (const char* label : {"##url_input", "##recent_urls_combo", "##max_pages_combo", "Check external links",
+                              "Scan Website", "Export Excel", "Settings"}) {
+        SCOPED_TRACE(label);
+        EXPECT_TRUE(at = find_in_top_bar(label));
+    }
+    EXPECT_GT(at->y, 70);  // the last ones went to a second row
+    click(*at);
+    EXPECT_TRUE(app.show_settings);
+}
+
 TEST_F(ScanGui, RecentDropDownFillsTheFieldWithoutScanning) {
     app.recent_urls = {"https://one.example", "https://two.example/%s##x"};
     app.url_input = "typed";
