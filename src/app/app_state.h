@@ -236,8 +236,9 @@ struct CrawlmereApp {
     // URL field holds; the crawl reports a bad URL as its Error event.
     void start_scan(GuiContext& ctx);
     void stop_scan();
-    // Closing the window: a running crawl is asked to stop. True once the
-    // current crawl's thread has ended (or there is none).
+    // Closing the window: stop_for_exit asks a running crawl to stop, and
+    // crawl_thread_done tells when the current crawl's thread has ended (or
+    // that there is none).
     void stop_for_exit();
     bool crawl_thread_done() const;
 
