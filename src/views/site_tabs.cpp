@@ -28,9 +28,13 @@ bool broken_search_matches(const crawler::BrokenLink& link, std::string_view que
 
 std::vector<std::size_t> filter_broken_links(std::span<const crawler::BrokenLink> links,
                                              app::BrokenLinkFilter filter, std::string_view query) {
-    return select_rows(
-        links, [filter](const crawler::BrokenLink& l) { return broken_filter_passes(l, filter); },
-        [query](const crawler::BrokenLink& l) { return broken_search_matches(l, query); });
+    const auto pill = [filter](const crawler::BrokenLink& l) { return broken_filter_passes(l, filter); };
+    const auto search = [query](const crawler::BrokenLink& l) { return broken_search_matches(l, query); };
+    if (query.empty()) return select_rows(links, pill, search);
+    return select_rows(links, pill, search, [](const crawler::BrokenLink& l) {
+        prefetch_text(l.url);
+        prefetch_text(l.found_on);
+    });
 }
 
 std::string broken_link_pdf_line(const crawler::BrokenLink& link) {
