@@ -17,7 +17,9 @@ void CrawlmereApp::render_broken_links_tab() {
     tab.heading.buttons = export_buttons(
         *this, [&] { return broken_links_csv(broken_links, shown); },
         [&] { return broken_links_pdf(broken_links, shown); });
-    HeadingRow pills{8, false, {}};
+    HeadingRow pills;
+    pills.gap_above = 8;
+    pills.wraps = false;  // stays on one line however narrow the card
     for (BrokenLinkFilter f : kAllBrokenLinkFilters)
         pills.items.push_back(choice_pill(std::string(label(f)), broken_filter, f));
     pills.items.push_back(Separator{});

@@ -18,7 +18,8 @@ void CrawlmereApp::render_images_tab() {
     tab.heading.buttons = export_buttons(
         *this, [&] { return images_csv(image_issues, shown); },
         [&] { return images_pdf(image_issues, shown); });
-    HeadingRow pills{10, true, {}};
+    HeadingRow pills;
+    pills.gap_above = 10;
     for (ImageIssueFilter f : kAllImageIssueFilters)
         pills.items.push_back(choice_pill(std::string(label(f)), image_filter, f));
     pills.items.push_back(Gap{6});

@@ -19,7 +19,8 @@ void CrawlmereApp::render_redirects_tab() {
         [&] { return redirects_pdf(redirects, shown); });
     // The counts change while a scan runs; the "###" part keeps each pill's
     // identity fixed, so a click is not lost when a count moves under it.
-    HeadingRow pills{10, true, {}};
+    HeadingRow pills;
+    pills.gap_above = 10;
     pills.items.push_back(choice_pill(pill_label(RedirectFilter::All, counts.all) + "###all",
                                       redirect_filter, RedirectFilter::All));
     pills.items.push_back(choice_pill(

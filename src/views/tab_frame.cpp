@@ -102,6 +102,12 @@ std::vector<Sized> size_items(const HeadingRow& row) {
 }
 
 void draw_heading_row(const HeadingRow& row, float width) {
+    if (row.draw) {
+        ImGui::BeginGroup();
+        row.draw(width);
+        ImGui::EndGroup();
+        return;
+    }
     const std::vector<Sized> sized = size_items(row);
     std::vector<FlowItem> flow;
     for (const Sized& s : sized) flow.push_back(s.flow);

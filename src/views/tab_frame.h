@@ -66,7 +66,9 @@ struct FilterPill {
     std::function<void()> select;
 };
 
-// The pill that stands for value of a field of the application state.
+// The pill that stands for value of a field of the application state, e.g.
+// choice_pill("404 Only", app.broken_filter, BrokenLinkFilter::NotFoundOnly)
+// or choice_pill("All Pages", app.onpage_issues_only, false).
 template <class T>
 FilterPill choice_pill(std::string label, T& field, T value) {
     return {std::move(label), [&field, value] { return field == value; },
@@ -96,11 +98,14 @@ struct SearchField {
 
 using RowItem = std::variant<FilterPill, CounterPill, Gap, Separator, SearchField>;
 
-// A row of the heading card below the title row.
+// A row of the heading card below the title row: items laid out left to
+// right, or a row the tab draws itself (draw, given the card's inner width;
+// a line of text, for instance).
 struct HeadingRow {
     float gap_above = 8;  // from the row above it
     bool wraps = true;    // false: the row stays on one line however narrow
     std::vector<RowItem> items;
+    std::function<void(float width)> draw;  // when set, drawn instead of items
 };
 
 // A raised button of the title row.

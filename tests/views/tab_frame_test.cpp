@@ -31,7 +31,7 @@ protected:
             [&](const std::string& v) { return views::field_contains(v, query); });
         views::ResultTab tab;
         tab.heading.title = "Test Tab";
-        views::HeadingRow row{8, true, {}};
+        views::HeadingRow row;
         for (std::size_t i = 0; i < 3; ++i) {
             views::FilterPill p =
                 views::choice_pill("pill " + std::to_string(i), field, static_cast<std::size_t>(i));
