@@ -174,6 +174,9 @@ struct CrawlmereApp {
     std::vector<std::string> live_sitemap_urls;
     std::vector<sitemap::SitemapCrossCheckItem> sitemap_findings;
     std::string sitemap_xml;
+    // Changes whenever sitemap_xml is given new text: the Sitemap tab's text
+    // view indexes the lines of a text again only then.
+    std::uint64_t sitemap_xml_revision = 0;
 
     // The save dialog of the exports; empty means the native file chooser.
     SaveDialogFn save_dialog;
