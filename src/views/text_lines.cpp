@@ -34,9 +34,16 @@ std::size_t column_count(std::string_view s) {
 
 TextLines index_lines(std::string_view text) {
     TextLines t;
+    index_lines(text, t);
+    return t;
+}
+
+void index_lines(std::string_view text, TextLines& t) {
+    t.starts.clear();
+    t.widest = 0;
     t.size = text.size();
     t.starts.push_back(0);
-    if (text.empty()) return t;
+    if (text.empty()) return;
     const char* base = text.data();
     const char* end = base + text.size();
     const char* p = base;
@@ -55,7 +62,6 @@ TextLines index_lines(std::string_view text) {
         p = line_end + 1;
         t.starts.push_back(static_cast<std::size_t>(p - base));
     }
-    return t;
 }
 
 std::optional<LineSelection> select_on_line(std::size_t first, std::size_t last,

@@ -25,8 +25,10 @@ struct TextLines {
 };
 
 // One pass over the text; the widest line is measured only among lines whose
-// byte length could beat the widest found so far.
+// byte length could beat the widest found so far. The second form reuses the
+// memory of an index it replaces (a view re-indexes a growing text often).
 TextLines index_lines(std::string_view text);
+void index_lines(std::string_view text, TextLines& into);
 
 // Columns the text takes in a monospace face, counted as the toolkit draws
 // it: a tab is four, a carriage return none, every other character one (an

@@ -44,7 +44,7 @@ void sync(ViewState& s, std::string_view text, std::optional<std::uint64_t> revi
                                    : !s.revision && std::string_view(s.copy) == text;
         if (same) return;
     }
-    s.lines = index_lines(text);
+    index_lines(text, s.lines);
     s.indexed = true;
     s.data = text.data();
     s.revision = revision;
