@@ -84,7 +84,7 @@ void CrawlmereApp::render_live_sitemap_crosscheck() {
         if (shows_robots_text(robots_audit)) {
             vertical_gap(8);
             read_only_text_view("robots_txt_viewer", robots_audit->content, std::nullopt,
-                                {5, kRobotsTextMaxHeight, true});
+                                {card.content_width(), 5, kRobotsTextMaxHeight, true});
         }
         card.end();
     }

@@ -72,7 +72,7 @@ void CrawlmereApp::render_sitemap_tab(GuiContext&) {
                 kSitemapCardMargin, kSitemapCardMargin},
                ImVec2(0, 0), true);
     read_only_text_view("sitemap_xml_view", sitemap_xml, sitemap_xml_revision,
-                        {26, std::max(avail, kMinTextViewHeight), true});
+                        {card.content_width(), 26, std::max(avail, kMinTextViewHeight), true});
     card.end();
 }
 

@@ -171,7 +171,7 @@ void read_only_text_view(const char* id, std::string_view text,
     sync(s, text, revision);
 
     const ImGuiStyle& style = ImGui::GetStyle();
-    const float avail_w = ImGui::GetContentRegionAvail().x;
+    const float avail_w = size.width > 0 ? size.width : ImGui::GetContentRegionAvail().x;
     const float content_w = static_cast<float>(s.lines.widest) * advance_of(font, ' ');
     const float content_h =
         std::max(size.min_rows, static_cast<float>(s.lines.count())) * line_h;

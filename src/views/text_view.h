@@ -17,12 +17,13 @@
 namespace views {
 
 struct TextViewSize {
+    float width = 0;       // of the whole view; 0: the available width
     float min_rows = 1;    // the text area is at least this many lines high
     float max_height = 0;  // the whole view is at most this high and scrolls beyond; 0: no limit
     bool scroll_x = true;  // lines wider than the view scroll sideways
 };
 
-// Draws the view at the cursor over the available width. id is the view's
+// Draws the view at the cursor. id is the view's
 // identity (the program's own text). revision is the owner's change counter
 // of text: with one, the index is rebuilt when it, the text's address or its
 // size changes; without one, the view keeps a copy of the text to compare
