@@ -1,19 +1,20 @@
 // A real crawl of a small local WordPress site with a robots.txt (Disallow
 // and Allow) and a live sitemap that lists a missing page, a redirect, a
-// noindex page and a disallowed page; its events are taken into the
-// application state, then the WordPress tab and the live audit view are
-// drawn and exported headless.
+// noindex page and a disallowed page, started and taken in as the window
+// does; then the WordPress tab and the live audit view are drawn and
+// exported headless.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <thread>
 
 #include "app/app_state.h"
 #include "app/export_fixture.h"
 #include "app/headless_gui.h"
-#include "audit/sitemap/sitemap.h"
-#include "audit/wordpress/checks.h"
 #include "export/sitemap_csv.h"
 #include "support/crawl_runner.h"
 #include "support/test_server.h"
@@ -26,38 +27,26 @@ namespace fs = std::filesystem;
 using testsupport::link_page;
 using testsupport::Reply;
 using testsupport::TestServer;
-namespace ev = crawler::event;
 
 const std::string kWordPressHead =
     "<meta name=\"generator\" content=\"WordPress 6.4.2\">"
     "<!-- This site is optimized with the Yoast SEO plugin -->"
     "<link rel=\"stylesheet\" href=\"/wp-content/themes/shop/style.css\">";
 
-// The crawl's events as the window takes them in (the fields these views read).
-void take_in(app::CrawlmereApp& a, const testsupport::CrawlLog& log) {
-    for (const auto& entry : log.entries) {
-        if (!entry) continue;
-        std::visit(
-            [&a](const auto& e) {
-                using E = std::decay_t<decltype(e)>;
-                if constexpr (std::is_same_v<E, ev::Robots>) a.robots_audit = e.robots;
-                else if constexpr (std::is_same_v<E, ev::LiveSitemapUrls>) a.live_sitemap_urls = e.urls;
-                else if constexpr (std::is_same_v<E, ev::Page>) a.pages.push_back(e.page);
-                else if constexpr (std::is_same_v<E, ev::BrokenLink>) a.broken_links.push_back(e.link);
-                else if constexpr (std::is_same_v<E, ev::Redirect>) a.redirects.push_back(e.redirect);
-                else if constexpr (std::is_same_v<E, ev::Progress>) a.pages_done = e.pages_done;
-                else if constexpr (std::is_same_v<E, ev::WordPressInfo>) {
-                    a.wp_checks = wordpress::build_wp_audit_checks(e.signals, a.pages);
-                    a.wp_signals = e.signals;
-                } else if constexpr (std::is_same_v<E, ev::Finished>) {
-                    a.sitemap_xml = sitemap::generate_sitemap_xml(a.pages);
-                    ++a.sitemap_xml_revision;
-                    a.sitemap_findings = sitemap::compute_sitemap_cross_check(
-                        a.pages, a.broken_links, a.redirects, a.live_sitemap_urls, a.robots_audit);
-                }
-            },
-            *entry);
+// A scan as the window runs it: scan start, then the intake of one frame
+// after another until the crawl's final event; returns once the crawl
+// thread has ended.
+void scan(app::CrawlmereApp& a, const std::string& url) {
+    using namespace std::chrono_literals;
+    app::GuiContext ctx;
+    a.url_input = url;
+    a.start_scan(ctx);
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while ((a.is_scanning || !a.crawl_thread_done()) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+        a.drain_crawl_events();
     }
+    ASSERT_FALSE(a.is_scanning) << "the scan did not end";
 }
 
 class WordPressScan : public app_test::HeadlessGui {
@@ -69,9 +58,16 @@ protected:
     void SetUp() override {
         HeadlessGui::SetUp();
         dir_ = fs::temp_directory_path() / ("orvane_wp_scan_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
+        fs::create_directories(dir_ / "home");
+        // Scan start records the URL among the recent ones: in a HOME of the test.
+        if (const char* home = std::getenv("HOME")) home_ = home;
+        ::setenv("HOME", (dir_ / "home").c_str(), 1);
+        ::unsetenv("LOCALAPPDATA");
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        if (home_) ::setenv("HOME", home_->c_str(), 1);
+        fs::remove_all(dir_);
+    }
 
     void serve_site() {
         const std::string at = server.url("");
@@ -101,13 +97,12 @@ protected:
     app::GuiContext ctx;
     app_test::ScriptedDialog dialog;
     fs::path dir_;
+    std::optional<std::string> home_;
 };
 
 TEST_F(WordPressScan, PillsChecksAndTheLiveAudit) {
     serve_site();
-    testsupport::CrawlRequest req;
-    req.url = server.url("/");
-    take_in(app, testsupport::run_crawl(req));
+    scan(app, server.url("/"));
     app.save_dialog = dialog.fn();
 
     // WordPress: the banner names what the pages showed, the table holds
