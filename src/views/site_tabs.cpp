@@ -28,9 +28,17 @@ bool broken_search_matches(const crawler::BrokenLink& link, std::string_view que
 
 std::vector<std::size_t> filter_broken_links(std::span<const crawler::BrokenLink> links,
                                              app::BrokenLinkFilter filter, std::string_view query) {
-    return select_rows(
-        links, [filter](const crawler::BrokenLink& l) { return broken_filter_passes(l, filter); },
-        [query](const crawler::BrokenLink& l) { return broken_search_matches(l, query); });
+    const auto pill = [filter](const crawler::BrokenLink& l) {
+        return broken_filter_passes(l, filter);
+    };
+    const auto search = [query](const crawler::BrokenLink& l) {
+        return broken_search_matches(l, query);
+    };
+    if (query.empty()) return select_rows(links, pill, search);
+    return select_rows(links, pill, search, [](const crawler::BrokenLink& l) {
+        prefetch_text(l.url);
+        prefetch_text(l.found_on);
+    });
 }
 
 std::string broken_link_pdf_line(const crawler::BrokenLink& link) {
@@ -79,10 +87,18 @@ bool redirect_search_matches(const crawler::RedirectLink& redirect, std::string_
 
 std::vector<std::size_t> filter_redirects(std::span<const crawler::RedirectLink> redirects,
                                           app::RedirectFilter filter, std::string_view query) {
-    return select_rows(
-        redirects,
-        [filter](const crawler::RedirectLink& r) { return redirect_filter_passes(r, filter); },
-        [query](const crawler::RedirectLink& r) { return redirect_search_matches(r, query); });
+    const auto pill = [filter](const crawler::RedirectLink& r) {
+        return redirect_filter_passes(r, filter);
+    };
+    const auto search = [query](const crawler::RedirectLink& r) {
+        return redirect_search_matches(r, query);
+    };
+    if (query.empty()) return select_rows(redirects, pill, search);
+    return select_rows(redirects, pill, search, [](const crawler::RedirectLink& r) {
+        prefetch_text(r.requested);
+        prefetch_text(r.final_url);
+        prefetch_text(r.found_on);
+    });
 }
 
 PillText redirect_status_pill(const crawler::RedirectLink& redirect) {
@@ -139,12 +155,17 @@ std::vector<std::size_t> filter_image_issues(std::span<const images::ImageAuditI
                                              app::ImageIssueFilter filter,
                                              std::string_view format_filter,
                                              std::string_view query) {
-    return select_rows(
-        issues,
-        [filter, format_filter](const images::ImageAuditIssue& i) {
-            return image_filter_passes(i, filter, format_filter);
-        },
-        [query](const images::ImageAuditIssue& i) { return image_search_matches(query, i); });
+    const auto pills = [filter, format_filter](const images::ImageAuditIssue& i) {
+        return image_filter_passes(i, filter, format_filter);
+    };
+    const auto search = [query](const images::ImageAuditIssue& i) {
+        return image_search_matches(query, i);
+    };
+    if (query.empty()) return select_rows(issues, pills, search);
+    return select_rows(issues, pills, search, [](const images::ImageAuditIssue& i) {
+        prefetch_text(i.page_url);
+        prefetch_text(i.image_url);
+    });
 }
 
 PillText image_format_pill(const images::ImageAuditIssue& issue) {

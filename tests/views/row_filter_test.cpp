@@ -59,19 +59,21 @@ TEST(FieldContains, FoldsTheFieldsAsciiLettersOnly) {
     }
 }
 
-// The search is on every frame's path, with a hand-made scan: compare it with
-// the plain definition on many small random texts over a tiny alphabet, where
-// false starts and both letter cases are everywhere.
+// The search is on every frame's path, with a hand-made scan 16 bytes at a
+// time: compare it with the plain definition on many random texts over a tiny
+// alphabet, where false starts and both letter cases are everywhere ("@" and
+// "`" differ from each other only in the bit that folds letters). Fields up to
+// 40 bytes take both the wide scan and the byte-by-byte tail.
 TEST(FieldContains, AgreesWithLowerCasedFind) {
     std::mt19937 rng(7);
-    const std::string alphabet = "aAbB4/";
+    const std::string alphabet = "aAbB4@`\xC3";
     auto random_text = [&](std::size_t max_len) {
         std::string s(rng() % (max_len + 1), ' ');
         for (char& ch : s) ch = alphabet[rng() % alphabet.size()];
         return s;
     };
-    for (int i = 0; i < 20000; ++i) {
-        const std::string field = random_text(12);
+    for (int i = 0; i < 50000; ++i) {
+        const std::string field = random_text(40);
         const std::string query = text::ascii_lower(random_text(4));
         const bool want = text::ascii_lower(field).find(query) != std::string::npos;
         ASSERT_EQ(views::field_contains(field, query), want) << field << " / " << query;
