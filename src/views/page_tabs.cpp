@@ -119,9 +119,14 @@ bool meta_search_matches(std::string_view query, const MetaAuditRow& row) {
 
 std::vector<std::size_t> filter_meta_rows(std::span<const MetaAuditRow> rows,
                                           app::MetaFilter filter, std::string_view query) {
-    return select_rows(
-        rows, [filter](const MetaAuditRow& r) { return meta_filter_passes(r, filter); },
-        [query](const MetaAuditRow& r) { return meta_search_matches(query, r); });
+    const auto pill = [filter](const MetaAuditRow& r) { return meta_filter_passes(r, filter); };
+    const auto search = [query](const MetaAuditRow& r) { return meta_search_matches(query, r); };
+    if (query.empty()) return select_rows(rows, pill, search);
+    return select_rows(rows, pill, search, [](const MetaAuditRow& r) {
+        prefetch_text(r.url);
+        prefetch_text(r.title);
+        prefetch_text(r.meta_description);
+    });
 }
 
 CellContent meta_title_status_pill(const MetaAuditRow& row) {
@@ -177,9 +182,15 @@ bool onpage_search_matches(std::string_view query, const OnPageAuditRow& row) {
 
 std::vector<std::size_t> filter_onpage_rows(std::span<const OnPageAuditRow> rows,
                                             bool issues_only, std::string_view query) {
-    return select_rows(
-        rows, [issues_only](const OnPageAuditRow& r) { return !issues_only || r.has_issue(); },
-        [query](const OnPageAuditRow& r) { return onpage_search_matches(query, r); });
+    const auto pill = [issues_only](const OnPageAuditRow& r) {
+        return !issues_only || r.has_issue();
+    };
+    const auto search = [query](const OnPageAuditRow& r) { return onpage_search_matches(query, r); };
+    if (query.empty()) return select_rows(rows, pill, search);
+    return select_rows(rows, pill, search, [](const OnPageAuditRow& r) {
+        prefetch_text(r.url);
+        prefetch_text(r.canonical);
+    });
 }
 
 CellContent onpage_h1_cell(const OnPageAuditRow& row) {
@@ -276,9 +287,13 @@ bool speed_search_matches(std::string_view query, const SpeedUrlAuditRow& row) {
 
 std::vector<std::size_t> filter_speed_rows(std::span<const SpeedUrlAuditRow> rows,
                                            bool issues_only, std::string_view query) {
-    return select_rows(
-        rows, [issues_only](const SpeedUrlAuditRow& r) { return !issues_only || r.has_issue(); },
-        [query](const SpeedUrlAuditRow& r) { return speed_search_matches(query, r); });
+    const auto pill = [issues_only](const SpeedUrlAuditRow& r) {
+        return !issues_only || r.has_issue();
+    };
+    const auto search = [query](const SpeedUrlAuditRow& r) { return speed_search_matches(query, r); };
+    if (query.empty()) return select_rows(rows, pill, search);
+    return select_rows(rows, pill, search,
+                       [](const SpeedUrlAuditRow& r) { prefetch_text(r.url); });
 }
 
 CellContent speed_time_cell(const SpeedUrlAuditRow& row) {
