@@ -85,10 +85,15 @@ protected:
     // Presses and releases the mouse over the page URL of the Title & Meta
     // table's first row.
     void click_first_url() {
-        const ImGuiTable* t = ImGui::TableFindByID(ImGui::GetID("meta_table"));
-        ASSERT_NE(t, nullptr);
-        const ImVec2 at(t->Columns[0].MinX + ImGui::GetStyle().CellPadding.x + 6,
+        ImVec2 at;
+        meta([] {});
+        frame([&] {
+            app.render_meta_tab();
+            const ImGuiTable* t = ImGui::TableFindByID(ImGui::GetID("meta_table"));
+            ASSERT_NE(t, nullptr);
+            at = ImVec2(t->Columns[0].MinX + ImGui::GetStyle().CellPadding.x + 6,
                         t->InnerWindow->Pos.y + kHeaderHeight + 16);
+        });
         mouse(at, false);
         meta();
         mouse(at, true);
@@ -115,6 +120,7 @@ TEST_F(PageTabFrames, MetaPillsFilterFromTheNextFrame) {
 TEST_F(PageTabFrames, UrlClickOpensThePreviewInBothTabsAndEitherCloses) {
     app.meta_filter = app::MetaFilter::AllPages;
     const float closed_top = meta().top;
+    const float onpage_closed_top = onpage().top;
     click_first_url();
     ASSERT_EQ(app.preview_url, app.meta_rows[0].url);  // the whole URL, not the cut text
     const Drawn open = meta();
@@ -125,7 +131,8 @@ TEST_F(PageTabFrames, UrlClickOpensThePreviewInBothTabsAndEitherCloses) {
     // above its table.
     app.onpage_issues_only = true;
     EXPECT_EQ(onpage().rows, 1);
-    EXPECT_FLOAT_EQ(onpage().top, open.top);
+    // The same card: both tables move down by the same height.
+    EXPECT_FLOAT_EQ(onpage().top - onpage_closed_top, open.top - closed_top);
     onpage([] { views_test::click("Close Preview"); });
     onpage();
     EXPECT_FALSE(app.preview_url.has_value());
