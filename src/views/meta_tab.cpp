@@ -54,11 +54,11 @@ void CrawlmereApp::render_meta_tab() {
                 if (cell.link(truncate_text(r.url, 32), "Click to preview in Google SERP"))
                     preview_url = r.url;
                 break;
-            case 1: show(cell, meta_title_status_pill(r)); break;
+            case 1: show_cell(cell, meta_title_status_pill(r)); break;
             case 2: cell.truncated(meta_text_or_none(r.title), 26); break;
-            case 3: show(cell, meta_desc_status_pill(r)); break;
+            case 3: show_cell(cell, meta_desc_status_pill(r)); break;
             case 4: cell.truncated(meta_text_or_none(r.meta_description), 28); break;
-            case 5: show(cell, meta_og_pill(r)); break;
+            case 5: show_cell(cell, meta_og_pill(r)); break;
             default: cell.truncated(export_::suggested_meta_fix(r), 42); break;
         }
     };

@@ -45,13 +45,13 @@ void CrawlmereApp::render_onpage_tab() {
         const audit::OnPageAuditRow& r = onpage_rows[row];
         switch (column) {
             case 0: cell.truncated(r.url, 32); break;
-            case 1: show(cell, onpage_h1_cell(r)); break;
-            case 2: show(cell, onpage_canonical_cell(r)); break;
-            case 3: show(cell, onpage_content_cell(r)); break;
-            case 4: show(cell, onpage_https_cell(r)); break;
-            case 5: show(cell, onpage_schema_cell(r)); break;
-            case 6: show(cell, onpage_hreflang_cell(r)); break;
-            case 7: show(cell, onpage_generic_anchors_cell(r)); break;
+            case 1: show_cell(cell, onpage_h1_cell(r)); break;
+            case 2: show_cell(cell, onpage_canonical_cell(r)); break;
+            case 3: show_cell(cell, onpage_content_cell(r)); break;
+            case 4: show_cell(cell, onpage_https_cell(r)); break;
+            case 5: show_cell(cell, onpage_schema_cell(r)); break;
+            case 6: show_cell(cell, onpage_hreflang_cell(r)); break;
+            case 7: show_cell(cell, onpage_generic_anchors_cell(r)); break;
             default: cell.label(std::to_string(r.inlinks)); break;
         }
     };

@@ -68,7 +68,7 @@ std::string length_summary(LengthStatus status, std::uint64_t chars, std::uint64
 
 }  // namespace
 
-void show(Cell& cell, const CellContent& c) {
+void show_cell(Cell& cell, const CellContent& c) {
     if (!c.pill) cell.label(c.text);
     else if (c.note) cell.pill_with_note(c.text, *c.pill, *c.note);
     else cell.pill(c.text, *c.pill);

@@ -37,7 +37,7 @@ struct CellContent {
 };
 
 // Draws content into the cell with the cell kinds of the frame.
-void show(Cell& cell, const CellContent& content);
+void show_cell(Cell& cell, const CellContent& content);
 
 // ---------------------------------------------------------------------------
 // Title & Meta

@@ -41,16 +41,16 @@ void CrawlmereApp::render_speed_urls_tab() {
         const audit::SpeedUrlAuditRow& r = speed_rows[row];
         switch (column) {
             case 0: cell.truncated(r.url, 34); break;
-            case 1: show(cell, speed_time_cell(r)); break;
-            case 2: show(cell, speed_size_cell(r)); break;
-            case 3: show(cell, speed_hygiene_cell(r)); break;
+            case 1: show_cell(cell, speed_time_cell(r)); break;
+            case 2: show_cell(cell, speed_size_cell(r)); break;
+            case 3: show_cell(cell, speed_hygiene_cell(r)); break;
             case 4:
-                show(cell, speed_depth_cell(r));
-                show(cell, speed_links_cell(r));
+                show_cell(cell, speed_depth_cell(r));
+                show_cell(cell, speed_links_cell(r));
                 break;
-            case 5: show(cell, speed_viewport_cell(r)); break;
-            case 6: show(cell, speed_security_cell(r)); break;
-            default: show(cell, speed_cwv_cell(r)); break;
+            case 5: show_cell(cell, speed_viewport_cell(r)); break;
+            case 6: show_cell(cell, speed_security_cell(r)); break;
+            default: show_cell(cell, speed_cwv_cell(r)); break;
         }
     };
     draw_result_tab(tab);
