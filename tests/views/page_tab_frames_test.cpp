@@ -164,6 +164,26 @@ TEST_F(PageTabFrames, PreviewHidesWithoutRowsOrMatchAndStaysOpen) {
     EXPECT_TRUE(app.preview_url.has_value());
 }
 
+TEST_F(PageTabFrames, ANewScanClosesThePreview) {
+    app.meta_filter = app::MetaFilter::AllPages;
+    const float closed_top = meta().top;
+    app.preview_url = app.meta_rows[1].url;
+    EXPECT_GT(meta().top, closed_top + 100);
+
+    // A scan started from the top bar (no crawl thread here; "https://"
+    // alone is not recorded among the recent URLs).
+    const auto rows = app.meta_rows;
+    app.crawl_starter = [](crawler::CrawlJob) {};
+    app.url_input = "https://";
+    app::GuiContext ctx;
+    app.start_scan(ctx);
+    EXPECT_FALSE(app.preview_url.has_value());
+    EXPECT_EQ(app.meta_filter, app::MetaFilter::AllPages);  // the filter stays
+    // The same page arriving again brings no card back: it was closed, not hidden.
+    app.meta_rows = rows;
+    EXPECT_FLOAT_EQ(meta().top, closed_top);
+}
+
 TEST_F(PageTabFrames, SpeedAndOnPageIssuesOnlyAndSearch) {
     EXPECT_EQ(speed().rows, 2);  // depth 4 and 5
     speed([] { views_test::click("All Pages"); });
