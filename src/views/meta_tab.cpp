@@ -21,10 +21,12 @@ void CrawlmereApp::render_meta_tab() {
     tab.heading.buttons = export_buttons(
         *this, [&] { return meta_csv(meta_rows, shown); },
         [&] { return meta_pdf(meta_rows, shown); });
-    HeadingRow counters{6, true, {}};
+    HeadingRow counters;
+    counters.gap_above = 6;
     for (CounterPill& c : meta_counter_pills(counts)) counters.items.push_back(std::move(c));
     tab.heading.rows.push_back(std::move(counters));
-    HeadingRow pills{8, true, {}};
+    HeadingRow pills;
+    pills.gap_above = 8;
     for (MetaFilter f : kAllMetaFilters)
         pills.items.push_back(choice_pill(std::string(label(f)), meta_filter, f));
     pills.items.push_back(Separator{});

@@ -20,7 +20,8 @@ void CrawlmereApp::render_onpage_tab() {
     tab.heading.buttons = export_buttons(
         *this, [&] { return onpage_csv(onpage_rows, shown); },
         [&] { return onpage_pdf(onpage_rows, shown); });
-    HeadingRow pills{8, true, {}};
+    HeadingRow pills;
+    pills.gap_above = 8;
     pills.items.push_back(choice_pill("Issues Only", onpage_issues_only, true));
     pills.items.push_back(choice_pill("All Pages", onpage_issues_only, false));
     pills.items.push_back(Separator{});

@@ -121,12 +121,7 @@ std::vector<std::size_t> filter_meta_rows(std::span<const MetaAuditRow> rows,
                                           app::MetaFilter filter, std::string_view query) {
     const auto pill = [filter](const MetaAuditRow& r) { return meta_filter_passes(r, filter); };
     const auto search = [query](const MetaAuditRow& r) { return meta_search_matches(query, r); };
-    if (query.empty()) return select_rows(rows, pill, search);
-    return select_rows(rows, pill, search, [](const MetaAuditRow& r) {
-        prefetch_text(r.url);
-        prefetch_text(r.title);
-        prefetch_text(r.meta_description);
-    });
+    return select_rows(rows, pill, search);
 }
 
 CellContent meta_title_status_pill(const MetaAuditRow& row) {
@@ -186,11 +181,7 @@ std::vector<std::size_t> filter_onpage_rows(std::span<const OnPageAuditRow> rows
         return !issues_only || r.has_issue();
     };
     const auto search = [query](const OnPageAuditRow& r) { return onpage_search_matches(query, r); };
-    if (query.empty()) return select_rows(rows, pill, search);
-    return select_rows(rows, pill, search, [](const OnPageAuditRow& r) {
-        prefetch_text(r.url);
-        prefetch_text(r.canonical);
-    });
+    return select_rows(rows, pill, search);
 }
 
 CellContent onpage_h1_cell(const OnPageAuditRow& row) {
@@ -291,9 +282,7 @@ std::vector<std::size_t> filter_speed_rows(std::span<const SpeedUrlAuditRow> row
         return !issues_only || r.has_issue();
     };
     const auto search = [query](const SpeedUrlAuditRow& r) { return speed_search_matches(query, r); };
-    if (query.empty()) return select_rows(rows, pill, search);
-    return select_rows(rows, pill, search,
-                       [](const SpeedUrlAuditRow& r) { prefetch_text(r.url); });
+    return select_rows(rows, pill, search);
 }
 
 CellContent speed_time_cell(const SpeedUrlAuditRow& row) {

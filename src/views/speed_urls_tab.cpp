@@ -17,7 +17,8 @@ void CrawlmereApp::render_speed_urls_tab() {
     tab.heading.buttons = export_buttons(
         *this, [&] { return speed_csv(speed_rows, shown); },
         [&] { return speed_pdf(speed_rows, shown); });
-    HeadingRow pills{10, true, {}};
+    HeadingRow pills;
+    pills.gap_above = 10;
     pills.items.push_back(choice_pill("Issues Only", speed_issues_only, true));
     pills.items.push_back(choice_pill("All Pages", speed_issues_only, false));
     pills.items.push_back(Gap{8});
