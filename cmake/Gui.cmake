@@ -39,11 +39,15 @@ orvane_library(views
     ${S}/views/broken_links_tab.cpp
     ${S}/views/images_tab.cpp
     ${S}/views/live_sitemap_view.cpp
-    ${S}/views/pending_page_tabs.cpp
+    ${S}/views/meta_tab.cpp
+    ${S}/views/onpage_tab.cpp
+    ${S}/views/page_tabs.cpp
     ${S}/views/redirects_tab.cpp
     ${S}/views/row_filter.cpp
+    ${S}/views/serp_preview.cpp
     ${S}/views/site_tabs.cpp
     ${S}/views/sitemap_tab.cpp
+    ${S}/views/speed_urls_tab.cpp
     ${S}/views/tab_frame.cpp
     ${S}/views/tab_layout.cpp
     ${S}/views/text_lines.cpp

@@ -35,27 +35,6 @@ std::vector<std::size_t> select_rows(std::span<const Row> rows, Filter&& filter,
     return shown;
 }
 
-// The same, for a search over text fields held on the heap: ahead(row) names
-// the fields of a row (prefetch_text each), asked kAhead rows before the
-// search reads them, so the walk is not stalled on one field at a time.
-inline constexpr std::size_t kPrefetchAhead = 16;
-inline void prefetch_text(const std::string& s) {
-    __builtin_prefetch(s.data());
-    if (s.size() > 48) __builtin_prefetch(s.data() + 64);
-}
-
-template <class Row, class Filter, class Search, class Ahead>
-std::vector<std::size_t> select_rows(std::span<const Row> rows, Filter&& filter, Search&& search,
-                                     Ahead&& ahead) {
-    std::vector<std::size_t> shown;
-    const std::size_t n = rows.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kPrefetchAhead < n) ahead(rows[i + kPrefetchAhead]);
-        if (filter(rows[i]) && search(rows[i])) shown.push_back(i);
-    }
-    return shown;
-}
-
 // The records at the shown positions, in order, for the export row builders.
 template <class Row>
 std::vector<const Row*> rows_at(std::span<const Row> rows, std::span<const std::size_t> shown) {

@@ -34,11 +34,7 @@ std::vector<std::size_t> filter_broken_links(std::span<const crawler::BrokenLink
     const auto search = [query](const crawler::BrokenLink& l) {
         return broken_search_matches(l, query);
     };
-    if (query.empty()) return select_rows(links, pill, search);
-    return select_rows(links, pill, search, [](const crawler::BrokenLink& l) {
-        prefetch_text(l.url);
-        prefetch_text(l.found_on);
-    });
+    return select_rows(links, pill, search);
 }
 
 std::string broken_link_pdf_line(const crawler::BrokenLink& link) {
@@ -93,12 +89,7 @@ std::vector<std::size_t> filter_redirects(std::span<const crawler::RedirectLink>
     const auto search = [query](const crawler::RedirectLink& r) {
         return redirect_search_matches(r, query);
     };
-    if (query.empty()) return select_rows(redirects, pill, search);
-    return select_rows(redirects, pill, search, [](const crawler::RedirectLink& r) {
-        prefetch_text(r.requested);
-        prefetch_text(r.final_url);
-        prefetch_text(r.found_on);
-    });
+    return select_rows(redirects, pill, search);
 }
 
 PillText redirect_status_pill(const crawler::RedirectLink& redirect) {
@@ -161,11 +152,7 @@ std::vector<std::size_t> filter_image_issues(std::span<const images::ImageAuditI
     const auto search = [query](const images::ImageAuditIssue& i) {
         return image_search_matches(query, i);
     };
-    if (query.empty()) return select_rows(issues, pills, search);
-    return select_rows(issues, pills, search, [](const images::ImageAuditIssue& i) {
-        prefetch_text(i.page_url);
-        prefetch_text(i.image_url);
-    });
+    return select_rows(issues, pills, search);
 }
 
 PillText image_format_pill(const images::ImageAuditIssue& issue) {

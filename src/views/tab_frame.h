@@ -12,7 +12,9 @@
 //   or: the tab's own block (before_table), then the table card
 //
 // The pieces are public too (draw_heading_card, draw_table_card, the Cell
-// kinds), for tabs that depart from the frame (WordPress, Sitemap).
+// kinds), for tabs that depart from the frame (WordPress, Sitemap). A whole
+// tab: views/broken_links_tab.cpp; its rules and exports, testable without a
+// window: views/site_tabs.h.
 //
 // Frame rules the tabs rely on:
 // - Pills read their selection when they are drawn and act on a click at
@@ -32,8 +34,9 @@
 //   one uniform height and only the visible rows are built. When the card is
 //   narrower than the columns' initial widths, the columns give up width
 //   above their minimums; when even the minimums do not fit, the table
-//   scrolls sideways. Each table keeps its own widths and scroll position
-//   under its id.
+//   scrolls sideways. A cell's content is cut at its column's edge (the
+//   tooltip kinds show the whole text). Each table keeps its own widths and
+//   scroll position under its id.
 
 #include <cstddef>
 #include <functional>
