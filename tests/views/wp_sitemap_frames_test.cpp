@@ -47,7 +47,7 @@ protected:
     void TearDown() override {
         ImGuiIO& io = ImGui::GetIO();
         io.KeyCtrl = io.KeyShift = false;
-        io.KeysDown['A'] = io.KeysDown['C'] = false;
+        io.KeysDown[io.KeyMap[ImGuiKey_A]] = io.KeysDown[io.KeyMap[ImGuiKey_C]] = false;
     }
 
     void sitemap_frame(const std::function<void()>& after = {}) {
