@@ -38,17 +38,22 @@ orvane_library(views
   SOURCES
     ${S}/views/broken_links_tab.cpp
     ${S}/views/images_tab.cpp
+    ${S}/views/live_sitemap_view.cpp
     ${S}/views/meta_tab.cpp
     ${S}/views/onpage_tab.cpp
     ${S}/views/page_tabs.cpp
-    ${S}/views/pending_wp_sitemap.cpp
     ${S}/views/redirects_tab.cpp
     ${S}/views/row_filter.cpp
     ${S}/views/serp_preview.cpp
     ${S}/views/site_tabs.cpp
+    ${S}/views/sitemap_tab.cpp
     ${S}/views/speed_urls_tab.cpp
     ${S}/views/tab_frame.cpp
     ${S}/views/tab_layout.cpp
+    ${S}/views/text_lines.cpp
+    ${S}/views/text_view.cpp
+    ${S}/views/wordpress_tab.cpp
+    ${S}/views/wp_sitemap_tabs.cpp
   DEPS app)
 # The central panel draws the views and the views use the shell's widgets.
 target_link_libraries(app PUBLIC views)
