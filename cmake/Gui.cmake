@@ -14,16 +14,20 @@ endif()
 
 orvane_library(app
   SOURCES
+    ${S}/app/compare_window.cpp
     ${S}/app/fonts.cpp
     ${S}/app/frame_update.cpp
     ${S}/app/gl_textures.cpp
     ${S}/app/icons.cpp
     ${S}/app/images.cpp
+    ${S}/app/overview.cpp
     ${S}/app/pending_exports.cpp
-    ${S}/app/pending_windows.cpp
+    ${S}/app/settings_window.cpp
     ${S}/app/theme.cpp
+    ${S}/app/utility_window.cpp
     ${S}/app/widget_text.cpp
     ${S}/app/widgets.cpp
+    ${S}/app/window_layout.cpp
     ${ORVANE_ASSETS_EXTRA}
   DEPS app_core export audit crawler common PkgConfig::IMGUI PkgConfig::GLFW OpenGL::GL PkgConfig::GTK
        ${CMAKE_DL_LIBS})

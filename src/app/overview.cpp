@@ -1,0 +1,261 @@
+// The overview dashboard: drawing only. Every figure comes from
+// overview_model; the only writes are the tab, the comparison window and,
+// through the exports, the status line.
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/images.h"
+#include "app/overview_model.h"
+#include "app/widgets.h"
+#include "app/window_layout.h"
+
+namespace app {
+
+namespace {
+
+constexpr FrameStyle kWhiteCard{0xFFFFFF, 1.0f, 0xE2E8F0, 8.0f, 14, 14, 10, 10};
+constexpr FrameStyle kBlueCard{0xF0F6FF, 1.0f, 0xCBE0FA, 10.0f, 14, 14, 14, 14};
+constexpr FrameStyle kBlueCardWide{0xF0F6FF, 1.0f, 0xCBE0FA, 10.0f, 16, 16, 16, 16};
+// The toolkit's emphasised text colour in the light theme.
+constexpr Colour kStrongText = 0x000000;
+constexpr Colour kMutedText = 0x64748B;
+
+PillColours pill_colours(PillTone tone) {
+    switch (tone) {
+        case PillTone::Amber: return kPillAmber;
+        case PillTone::Red: return kPillRed;
+        case PillTone::Blue: return kPillBlue;
+        case PillTone::Green: break;
+    }
+    return kPillGreen;
+}
+
+void draw_pill(FlowRow& row, const PillSpec& pill) {
+    row.place(pill_size(pill.text));
+    const PillColours c = pill_colours(pill.tone);
+    render_pill(pill.text, c.fill, c.text);
+}
+
+float right_edge(const Frame& frame) { return frame.content_origin().x + frame.content_width(); }
+
+void robots_card(const crawler::RobotsAudit& robots, const std::string& url_input,
+                 std::uint64_t pages_done) {
+    Frame frame(kWhiteCard, ImVec2(0, 0), true);
+    constexpr std::string_view kLead = "robots.txt & Security:";
+    ImFont* font = regular_font(kBodyTextSize);
+    FlowRow row(pill_size("X").y, right_edge(frame));
+    row.place(text_size(font, kLead));
+    text_line(kLead, font, kStrongText);
+    for (const PillSpec& pill : robots_security_pills(robots, url_input, pages_done))
+        draw_pill(row, pill);
+    row.finish();
+    frame.end();
+}
+
+void health_card(const audit::HealthSummary& health) {
+    Frame frame(kWhiteCard, ImVec2(0, 0), true);
+    const std::string score = "SEO Health Score: " + std::to_string(health.score) + "/100";
+    ImFont* font = bold_font(16.0f);
+    const ImVec2 score_size = text_size(font, score);
+    const float line = std::max(score_size.y, pill_size("X").y);
+    FlowRow row(line, right_edge(frame));
+    row.place(score_size);
+    text_line(score, font, health_score_colour(health.score));
+    // A short vertical separator.
+    const float sep_h = line - 4;
+    row.place(ImVec2(1, sep_h));
+    const ImVec2 p = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(1, sep_h));
+    ImGui::GetWindowDrawList()->AddLine(ImVec2(p.x + 0.5f, p.y), ImVec2(p.x + 0.5f, p.y + sep_h),
+                                        colour_u32(kWidgetBorder), 1.0f);
+    for (const PillSpec& pill : health_pills(health)) draw_pill(row, pill);
+    row.finish();
+    frame.end();
+}
+
+void kpi_card(const CrawlmereApp& a, const OverviewFigures& figures) {
+    Frame frame(kBlueCard, ImVec2(0, 0), true);
+    text_line("Site Audit Overview", regular_font(15.0f), kTextColour);
+    vertical_gap(8);
+    {
+        EqualColumns cols("##kpi_cards", 6, frame.content_width());
+        bool first = true;
+        for (const KpiCardSpec& k : kpi_cards(a, figures)) {
+            if (!first) cols.next();
+            first = false;
+            render_pastel_kpi_card(k.title, k.value, k.fill, k.border, k.accent, k.icon);
+        }
+    }
+    frame.end();
+}
+
+void quick_action_card(CrawlmereApp& a) {
+    Frame frame(kBlueCard, ImVec2(0, 0), true);
+    text_line("Quick Actions", regular_font(15.0f), kTextColour);
+    vertical_gap(8);
+    {
+        EqualColumns cols("##quick_actions", 8, frame.content_width());
+        bool first = true;
+        for (const QuickAction& q : quick_actions()) {
+            if (!first) cols.next();
+            first = false;
+            if (quick_action_tile(q.label, q.image)) a.active_tab = q.tab;
+        }
+    }
+    frame.end();
+}
+
+void text_centred_at(ImDrawList* dl, ImFont* font, ImVec2 centre, Colour colour,
+                     std::string_view text) {
+    const ImVec2 s = text_size(font, text);
+    dl->AddText(font, font->FontSize, ImVec2(std::floor(centre.x - s.x / 2), std::floor(centre.y - s.y / 2)),
+                colour_u32(colour), text.data(), text.data() + text.size());
+}
+
+void progress_circle_box(float f) {
+    constexpr float kBox = 108.0f;
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(kBox, kBox));
+    const ImVec2 c(origin.x + kBox / 2, origin.y + kBox / 2);
+    const ProgressCircle circle = progress_circle(f);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddCircle(c, kProgressRadius, colour_u32(0xE2E8F0), 0, 9.0f);
+    if (!circle.arc.empty()) {
+        std::vector<ImVec2> pts;
+        pts.reserve(circle.arc.size());
+        for (const ArcPoint& p : circle.arc) pts.emplace_back(c.x + p.x, c.y + p.y);
+        dl->AddPolyline(pts.data(), static_cast<int>(pts.size()), colour_u32(circle.arc_colour),
+                        ImDrawFlags_None, 9.0f);
+    }
+    text_centred_at(dl, regular_font(20.0f), ImVec2(c.x, c.y - 6), kTextColour, circle.percent);
+    text_centred_at(dl, regular_font(11.0f), ImVec2(c.x, c.y + 12), kMutedText, circle.caption);
+}
+
+void step_list(const CrawlmereApp& a, float f, float box_height) {
+    constexpr float kIcon = 16.0f;
+    constexpr float kBarHeight = 18.0f;
+    ImFont* font = regular_font(kBodyTextSize);
+    const float row_h = std::max(kIcon, font->FontSize);
+    const float height = 3 * (row_h + 4) + 4 + kBarHeight;
+    // Centred against the circle, as a row centres its items.
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float top = origin.y + std::max(0.0f, std::floor((box_height - height) / 2));
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, top));
+    ImGui::BeginGroup();
+    float y = top;
+    for (const ProgressStep& step : progress_steps(a)) {
+        ImGui::SetCursorScreenPos(ImVec2(origin.x, y + std::floor((row_h - kIcon) / 2)));
+        if (step.done) {
+            draw_image("26_Icon_Checkmark.png", ImVec2(kIcon, kIcon));
+        } else {
+            ImGui::Dummy(ImVec2(kIcon, kIcon));
+            text_centred_at(ImGui::GetWindowDrawList(), font,
+                            ImVec2(origin.x + kIcon / 2, y + row_h / 2), kMutedText,
+                            "\xE2\x97\x8B");
+        }
+        ImGui::SetCursorScreenPos(ImVec2(origin.x + kIcon + 6, y + std::floor((row_h - font->FontSize) / 2)));
+        text_line(step.text, font, kTextColour);
+        y += row_h + 4;
+    }
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, y + 4));
+    ImGui::ProgressBar(f, ImVec2(220, kBarHeight), "");
+    ImGui::EndGroup();
+}
+
+void audit_progress_card(const CrawlmereApp& a) {
+    Frame frame(kBlueCardWide, ImVec2(0, 150), true);
+    text_line("Audit Progress", bold_font(15.0f), kTextColour);
+    vertical_gap(8);
+    const float f = audit_fraction(a.is_scanning, a.pages_done, a.pending, a.max_pages);
+    const ImVec2 row = ImGui::GetCursorScreenPos();
+    progress_circle_box(f);
+    ImGui::SetCursorScreenPos(ImVec2(row.x + 108 + 16, row.y));
+    step_list(a, f, 108);
+    frame.end();
+}
+
+void latest_report_card(CrawlmereApp& a, const OverviewFigures& figures) {
+    Frame frame(kBlueCardWide, ImVec2(0, 150), true);
+    text_line("Latest Report", bold_font(15.0f), kTextColour);
+    vertical_gap(8);
+    const ImVec2 row = ImGui::GetCursorScreenPos();
+    draw_image("31_Icon_Document.png", ImVec2(60, 60));
+    ImGui::SetCursorScreenPos(ImVec2(row.x + 60 + 12, row.y));
+    ImGui::BeginGroup();
+    ImFont* bold = bold_font(13.5f);
+    text_line("Pages Analyzed: " + std::to_string(a.pages_done), bold, kTextColour);
+    text_line("Issues Found: " + std::to_string(figures.issues_found), bold,
+              issues_found_colour(figures.issues_found));
+    vertical_gap(10);
+
+    struct Button {
+        std::string_view label;
+        Colour face, border, shadow;
+    };
+    // The rows wrap where the column is too narrow for them (the minimum
+    // window size leaves about 270 pixels here).
+    auto button_row = [&](std::initializer_list<Button> buttons, auto on_click) {
+        FlowRow flow(btn_3d_size("X").y, right_edge(frame));
+        int i = 0;
+        for (const Button& b : buttons) {
+            flow.place(btn_3d_size(b.label));
+            if (btn_3d(b.label, b.face, b.border, b.shadow)) on_click(i);
+            ++i;
+        }
+        flow.finish();
+    };
+    button_row({{"View Report >", 0x16A34A, 0x15803D, 0x14532D},
+                {"Export Excel", 0x059669, 0x047857, 0x064E3B},
+                {"Executive PDF", 0x2563EB, 0x1D4ED8, 0x1E40AF}},
+               [&](int i) {
+                   if (i == 0) a.active_tab = view_report_tab(a);
+                   else if (i == 1) a.export_all_excel();
+                   else a.export_executive_pdf();
+               });
+    vertical_gap(6);
+    button_row({{"Save & Compare", 0x0D9488, 0x0F766E, 0x115E59},
+                {"Sitemap.xml", 0x475569, 0x334155, 0x1E293B}},
+               [&](int i) {
+                   if (i == 0) a.show_compare = true;
+                   else a.active_tab = Tab::Sitemap;
+               });
+    ImGui::EndGroup();
+    frame.end();
+}
+
+}  // namespace
+
+void CrawlmereApp::render_overview_tab() {
+    ImGui::PushID("overview");
+    if (robots_audit) {
+        robots_card(*robots_audit, url_input, pages_done);
+        vertical_gap(10);
+    }
+    const OverviewFigures figures = overview_figures(*this);
+
+    ImGui::BeginChild("##overview_scroll", ImVec2(0, 0), false);
+    if (pages_done != 0) {
+        health_card(figures.health);
+        vertical_gap(10);
+    }
+    kpi_card(*this, figures);
+    vertical_gap(12);
+    quick_action_card(*this);
+    vertical_gap(12);
+    {
+        EqualColumns cols("##overview_bottom", 2, ImGui::GetContentRegionAvail().x);
+        audit_progress_card(*this);
+        cols.next();
+        latest_report_card(*this, figures);
+    }
+    ImGui::EndChild();
+    ImGui::PopID();
+}
+
+}  // namespace app
