@@ -5,6 +5,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -137,34 +139,53 @@ void progress_circle_box(float f) {
     text_centred_at(dl, regular_font(11.0f), ImVec2(c.x, c.y + 12), kMutedText, circle.caption);
 }
 
-void step_list(const CrawlmereApp& a, float f, float box_height) {
+// The step texts wrap, and the bar narrows, where the column is too narrow
+// for them beside the circle (the minimum window size leaves about 200
+// pixels here).
+void step_list(const CrawlmereApp& a, float f, float box_height, float right) {
     constexpr float kIcon = 16.0f;
+    constexpr float kIconGap = 6.0f;
     constexpr float kBarHeight = 18.0f;
     ImFont* font = regular_font(kBodyTextSize);
-    const float row_h = std::max(kIcon, font->FontSize);
-    const float height = 3 * (row_h + 4) + 4 + kBarHeight;
-    // Centred against the circle, as a row centres its items.
     const ImVec2 origin = ImGui::GetCursorScreenPos();
+    const float width = std::max(kIcon + kIconGap + 40, right - origin.x);
+    const float wrap = width - kIcon - kIconGap;
+    const auto steps = progress_steps(a);
+    std::array<float, 3> row_h{};
+    float height = 4 + kBarHeight;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const std::string_view t = steps[i].text;
+        const float text_h =
+            font->CalcTextSizeA(font->FontSize, FLT_MAX, wrap, t.data(), t.data() + t.size()).y;
+        row_h[i] = std::max(kIcon, text_h);
+        height += row_h[i] + 4;
+    }
+    // Centred against the circle, as a row centres its items.
     const float top = origin.y + std::max(0.0f, std::floor((box_height - height) / 2));
+    const float first_line = std::max(kIcon, font->FontSize);
     ImGui::SetCursorScreenPos(ImVec2(origin.x, top));
     ImGui::BeginGroup();
     float y = top;
-    for (const ProgressStep& step : progress_steps(a)) {
-        ImGui::SetCursorScreenPos(ImVec2(origin.x, y + std::floor((row_h - kIcon) / 2)));
-        if (step.done) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const float icon_y = y + std::floor((first_line - kIcon) / 2);
+        ImGui::SetCursorScreenPos(ImVec2(origin.x, icon_y));
+        if (steps[i].done) {
             draw_image("26_Icon_Checkmark.png", ImVec2(kIcon, kIcon));
         } else {
             ImGui::Dummy(ImVec2(kIcon, kIcon));
             text_centred_at(ImGui::GetWindowDrawList(), font,
-                            ImVec2(origin.x + kIcon / 2, y + row_h / 2), kMutedText,
+                            ImVec2(origin.x + kIcon / 2, icon_y + kIcon / 2), kMutedText,
                             "\xE2\x97\x8B");
         }
-        ImGui::SetCursorScreenPos(ImVec2(origin.x + kIcon + 6, y + std::floor((row_h - font->FontSize) / 2)));
-        text_line(step.text, font, kTextColour);
-        y += row_h + 4;
+        const float text_x = origin.x + kIcon + kIconGap;
+        ImGui::SetCursorScreenPos(ImVec2(text_x, y + std::floor((first_line - font->FontSize) / 2)));
+        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
+        text_wrapped(steps[i].text, font, kTextColour);
+        ImGui::PopTextWrapPos();
+        y += row_h[i] + 4;
     }
     ImGui::SetCursorScreenPos(ImVec2(origin.x, y + 4));
-    ImGui::ProgressBar(f, ImVec2(220, kBarHeight), "");
+    ImGui::ProgressBar(f, ImVec2(std::min(220.0f, width), kBarHeight), "");
     ImGui::EndGroup();
 }
 
@@ -176,7 +197,7 @@ void audit_progress_card(const CrawlmereApp& a) {
     const ImVec2 row = ImGui::GetCursorScreenPos();
     progress_circle_box(f);
     ImGui::SetCursorScreenPos(ImVec2(row.x + 108 + 16, row.y));
-    step_list(a, f, 108);
+    step_list(a, f, 108, right_edge(frame));
     frame.end();
 }
 

@@ -22,6 +22,20 @@ struct ProbedItem {
     ImVec2 centre() const { return area.GetCenter(); }
 };
 
+// Vertices lying left or right of the clip rectangle they are drawn under:
+// something wider than its column or card, cut off on screen.
+inline int clipped_across(const ImDrawList* dl) {
+    int n = 0;
+    for (const ImDrawCmd& cmd : dl->CmdBuffer) {
+        for (unsigned k = 0; k < cmd.ElemCount; ++k) {
+            const ImVec2 p = dl->VtxBuffer[dl->IdxBuffer[cmd.IdxOffset + k] + cmd.VtxOffset].pos;
+            // Anti-aliasing adds a fringe of about a pixel.
+            n += p.x < cmd.ClipRect.x - 2 || p.x > cmd.ClipRect.z + 2;
+        }
+    }
+    return n;
+}
+
 class ProbeGui : public HeadlessGui {
 protected:
     static std::vector<ProbedItem> probe(const std::function<void()>& draw, ImRect region,

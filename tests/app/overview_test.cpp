@@ -78,8 +78,10 @@ TEST_F(Overview, FitsTheSmallestWindowWidth) {
     a.robots_audit = crawler::RobotsAudit{};
     a.robots_audit->found = true;
     a.url_input = "http://example.com";
+    a.meta_rows.resize(3);  // a step done: the checkmark image instead of the circle
     for (float width : {748.0f, 1680.0f}) {
         SCOPED_TRACE(width);
+        ImGui::GetIO().DisplaySize = ImVec2(width + 100, 700);
         frame([&] {
             ImGui::BeginChild("central", ImVec2(width, 500));
             a.render_overview_tab();
@@ -88,6 +90,7 @@ TEST_F(Overview, FitsTheSmallestWindowWidth) {
         ImGuiWindow* w = scroll_area();
         ASSERT_NE(w, nullptr);
         EXPECT_LE(w->ContentSize.x, w->InnerRect.GetWidth() + 0.5f);
+        EXPECT_EQ(app_test::clipped_across(w->DrawList), 0);
     }
 }
 

@@ -159,4 +159,27 @@ TEST_F(Windows, ComparePickerTakesHostileAndRepeatedLabels) {
     EXPECT_EQ(a.compare_index, 1u);
 }
 
+// Counts as large as a hand-edited snapshot can hold still fit the window.
+TEST_F(Windows, CompareCardsFitHugeCounts) {
+    app::CrawlmereApp a;
+    app::AuditSnapshot s;
+    s.id = "snap_1";
+    s.label = "hand-edited";  // a long label is cut by the drop-down's width, as any
+    s.url = "u";
+    s.health_score = 255;
+    s.broken_count = s.meta_issues = s.image_issues = UINT64_MAX;
+    a.snapshots = {s};
+    a.image_issues.resize(3);
+    frame([&] {
+        ImGui::BeginChild("compare window", ImVec2(584, 600));
+        a.render_compare_modal(0, 7);
+        ImGui::EndChild();
+    });
+    for (ImGuiWindow* w : GImGui->Windows) {
+        if (std::string_view(w->Name).find("compare window") != std::string_view::npos) {
+            EXPECT_EQ(app_test::clipped_across(w->DrawList), 0);
+        }
+    }
+}
+
 }  // namespace
