@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -27,6 +26,9 @@ constexpr FrameStyle kBlueCardWide{0xF0F6FF, 1.0f, 0xCBE0FA, 10.0f, 16, 16, 16, 
 // The toolkit's emphasised text colour in the light theme.
 constexpr Colour kStrongText = 0x000000;
 constexpr Colour kMutedText = 0x64748B;
+constexpr float kCircleBox = 108.0f;
+constexpr float kStepIcon = 16.0f;
+constexpr float kStepIconGap = 6.0f;
 
 PillColours pill_colours(PillTone tone) {
     switch (tone) {
@@ -121,7 +123,7 @@ void text_centred_at(ImDrawList* dl, ImFont* font, ImVec2 centre, Colour colour,
 }
 
 void progress_circle_box(float f) {
-    constexpr float kBox = 108.0f;
+    constexpr float kBox = kCircleBox;
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(kBox, kBox));
     const ImVec2 c(origin.x + kBox / 2, origin.y + kBox / 2);
@@ -139,25 +141,43 @@ void progress_circle_box(float f) {
     text_centred_at(dl, regular_font(11.0f), ImVec2(c.x, c.y + 12), kMutedText, circle.caption);
 }
 
+// Lines of text no wider than width, broken at spaces only ("Reports..."
+// stays whole); a word wider than width gets a line of its own.
+std::vector<std::string_view> wrap_at_spaces(ImFont* font, std::string_view text, float width) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.size();
+        while (end > start && text_size(font, text.substr(start, end - start)).x > width) {
+            const std::size_t space = text.rfind(' ', end - 1);
+            if (space == std::string_view::npos || space <= start) break;
+            end = space;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end;
+        while (start < text.size() && text[start] == ' ') ++start;
+    }
+    return lines;
+}
+
 // The step texts wrap, and the bar narrows, where the column is too narrow
 // for them beside the circle (the minimum window size leaves about 200
 // pixels here).
 void step_list(const CrawlmereApp& a, float f, float box_height, float right) {
-    constexpr float kIcon = 16.0f;
-    constexpr float kIconGap = 6.0f;
+    constexpr float kIcon = kStepIcon;
+    constexpr float kIconGap = kStepIconGap;
     constexpr float kBarHeight = 18.0f;
     ImFont* font = regular_font(kBodyTextSize);
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     const float width = std::max(kIcon + kIconGap + 40, right - origin.x);
     const float wrap = width - kIcon - kIconGap;
     const auto steps = progress_steps(a);
+    std::array<std::vector<std::string_view>, 3> lines;
     std::array<float, 3> row_h{};
     float height = 4 + kBarHeight;
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        const std::string_view t = steps[i].text;
-        const float text_h =
-            font->CalcTextSizeA(font->FontSize, FLT_MAX, wrap, t.data(), t.data() + t.size()).y;
-        row_h[i] = std::max(kIcon, text_h);
+        lines[i] = wrap_at_spaces(font, steps[i].text, wrap);
+        row_h[i] = std::max(kIcon, font->FontSize * static_cast<float>(lines[i].size()));
         height += row_h[i] + 4;
     }
     // Centred against the circle, as a row centres its items.
@@ -178,10 +198,12 @@ void step_list(const CrawlmereApp& a, float f, float box_height, float right) {
                             "\xE2\x97\x8B");
         }
         const float text_x = origin.x + kIcon + kIconGap;
-        ImGui::SetCursorScreenPos(ImVec2(text_x, y + std::floor((first_line - font->FontSize) / 2)));
-        ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + wrap);
-        text_wrapped(steps[i].text, font, kTextColour);
-        ImGui::PopTextWrapPos();
+        float line_y = y + std::floor((first_line - font->FontSize) / 2);
+        for (std::string_view line : lines[i]) {
+            ImGui::SetCursorScreenPos(ImVec2(text_x, line_y));
+            text_line(line, font, kTextColour);
+            line_y += font->FontSize;
+        }
         y += row_h[i] + 4;
     }
     ImGui::SetCursorScreenPos(ImVec2(origin.x, y + 4));
@@ -196,8 +218,16 @@ void audit_progress_card(const CrawlmereApp& a) {
     const float f = audit_fraction(a.is_scanning, a.pages_done, a.pending, a.max_pages);
     const ImVec2 row = ImGui::GetCursorScreenPos();
     progress_circle_box(f);
-    ImGui::SetCursorScreenPos(ImVec2(row.x + 108 + 16, row.y));
-    step_list(a, f, 108, right_edge(frame));
+    // The gap of 16 before the steps gives up to 8 pixels before their texts
+    // have to wrap.
+    float widest = 0;
+    for (const ProgressStep& step : progress_steps(a))
+        widest = std::max(widest, kStepIcon + kStepIconGap +
+                                      text_size(regular_font(kBodyTextSize), step.text).x);
+    const float room = right_edge(frame) - (row.x + kCircleBox);
+    const float gap = std::clamp(room - widest, 8.0f, 16.0f);
+    ImGui::SetCursorScreenPos(ImVec2(row.x + kCircleBox + gap, row.y));
+    step_list(a, f, kCircleBox, right_edge(frame));
     frame.end();
 }
 
