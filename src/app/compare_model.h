@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/app_state.h"
+#include "app/colour.h"
 #include "app/snapshots.h"
-#include "app/theme.h"
 
 namespace app {
 

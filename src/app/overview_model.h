@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/theme.h"
+#include "app/colour.h"
 #include "audit/rows.h"
 
 namespace app {
