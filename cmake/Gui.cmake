@@ -14,16 +14,22 @@ endif()
 
 orvane_library(app
   SOURCES
+    ${S}/app/central_panel.cpp
     ${S}/app/compare_window.cpp
+    ${S}/app/export_actions.cpp
+    ${S}/app/export_buttons.cpp
     ${S}/app/fonts.cpp
     ${S}/app/frame_update.cpp
     ${S}/app/gl_textures.cpp
     ${S}/app/icons.cpp
     ${S}/app/images.cpp
+    ${S}/app/native_save_dialog.cpp
     ${S}/app/overview.cpp
-    ${S}/app/pending_exports.cpp
     ${S}/app/settings_window.cpp
+    ${S}/app/sidebar.cpp
+    ${S}/app/status_bar.cpp
     ${S}/app/theme.cpp
+    ${S}/app/top_action_bar.cpp
     ${S}/app/utility_window.cpp
     ${S}/app/widget_text.cpp
     ${S}/app/widgets.cpp

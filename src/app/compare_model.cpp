@@ -4,6 +4,7 @@
 #include <chrono>
 #include <unordered_set>
 
+#include "app/status_text.h"
 #include "audit/site_audits.h"
 #include "crawler/url.h"
 
@@ -29,11 +30,6 @@ CompareCard make_card(std::string_view title, std::uint64_t saved, std::uint64_t
     card.change = (d.negative ? "-" : "+") + std::to_string(d.magnitude);
     card.change_colour = (d.negative != better_when_higher) ? kBetter : kWorse;
     return card;
-}
-
-std::uint64_t count_meta_issues(const CrawlmereApp& a) {
-    return static_cast<std::uint64_t>(std::count_if(
-        a.meta_rows.begin(), a.meta_rows.end(), [](const auto& r) { return r.has_issue(); }));
 }
 
 }  // namespace
@@ -86,7 +82,7 @@ AuditSnapshot snapshot_of_current_scan(const CrawlmereApp& a, std::int64_t unix_
     s.pages_crawled = a.pages.size();
     s.broken_count = a.broken_links.size();
     s.redirect_count = a.redirects.size();
-    s.meta_issues = count_meta_issues(a);
+    s.meta_issues = meta_issue_count(a);
     s.image_issues = a.image_issues.size();
     s.broken_urls.reserve(a.broken_links.size());
     for (const auto& b : a.broken_links) s.broken_urls.push_back(b.url);

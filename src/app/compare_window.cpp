@@ -10,6 +10,7 @@
 
 #include "app/app_state.h"
 #include "app/compare_model.h"
+#include "app/status_text.h"
 #include "app/widgets.h"
 #include "app/window_layout.h"
 
@@ -49,14 +50,15 @@ void snapshot_picker(CrawlmereApp& a) {
         for (std::size_t i = 0; i < a.snapshots.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
             const bool selected = i == a.compare_index;
-            if (plain_selectable(a.snapshots[i].label, selected) && !selected) a.compare_index = i;
+            if (plain_selectable(drawable_line(a.snapshots[i].label), selected) && !selected)
+                a.compare_index = i;
             if (selected) ImGui::SetItemDefaultFocus();
             ImGui::PopID();
         }
         ImGui::EndCombo();
     }
     if (ImGui::BeginComboPreview()) {
-        const std::string& current = a.snapshots[a.compare_index].label;
+        const std::string_view current = drawable_line(a.snapshots[a.compare_index].label);
         ImGui::TextUnformatted(current.data(), current.data() + current.size());
         ImGui::EndComboPreview();
     }

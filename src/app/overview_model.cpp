@@ -4,20 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/status_text.h"
 #include "audit/site_audits.h"
 #include "common/text.h"
 
 namespace app {
-
-float scan_progress_fraction(std::uint64_t pages_done, std::uint64_t pending,
-                             std::uint64_t max_pages) {
-    const float done = static_cast<float>(pages_done);
-    if (max_pages == kUnlimitedPages) {
-        const float known = std::max(done + static_cast<float>(pending), 1.0f);
-        return std::min(done / known, 0.99f);
-    }
-    return std::min(done / std::max(static_cast<float>(max_pages), 1.0f), 1.0f);
-}
 
 std::vector<PillSpec> robots_security_pills(const crawler::RobotsAudit& robots,
                                             std::string_view url_input,
@@ -58,8 +49,7 @@ OverviewFigures overview_figures(const CrawlmereApp& a) {
     f.health = audit::compute_health_score(a.pages.size(), a.robots_audit, a.broken_links,
                                            a.meta_rows, a.onpage_rows, a.speed_rows,
                                            a.image_issues);
-    f.meta_issues = static_cast<std::uint64_t>(std::count_if(
-        a.meta_rows.begin(), a.meta_rows.end(), [](const auto& r) { return r.has_issue(); }));
+    f.meta_issues = meta_issue_count(a);
     f.onpage_issues = static_cast<std::uint64_t>(std::count_if(
         a.onpage_rows.begin(), a.onpage_rows.end(), [](const auto& r) { return r.has_issue(); }));
     f.issues_found = a.broken_links.size() + f.meta_issues + f.onpage_issues + a.image_issues.size();

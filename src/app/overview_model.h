@@ -17,12 +17,6 @@
 
 namespace app {
 
-// The scan's done fraction, 0..1, in 32-bit floats: with a page limit the
-// pages done over the limit (capped at 1); unlimited, the pages done over
-// done + pending (capped at 0.99, since the queue can still grow).
-float scan_progress_fraction(std::uint64_t pages_done, std::uint64_t pending,
-                             std::uint64_t max_pages);
-
 // The status-pill palettes the dashboard uses; the drawing maps each to its
 // text-on-fill colours.
 enum class PillTone : std::uint8_t { Green, Amber, Red, Blue };
@@ -77,7 +71,8 @@ struct QuickAction {
 // The eight quick-action tiles, in column order.
 const std::array<QuickAction, 8>& quick_actions();
 
-// The progress circle's fraction: while scanning the scan's fraction, at most
+// The progress circle's fraction: while scanning the scan's fraction
+// (scan_progress_fraction, shared with the top bar's progress bar), at most
 // 0.95; otherwise 1 once a fetch has finished, else 0.
 float audit_fraction(bool is_scanning, std::uint64_t pages_done, std::uint64_t pending,
                      std::uint64_t max_pages);

@@ -6,17 +6,11 @@
 #include <array>
 #include <string_view>
 
-#include "app/app_state.h"
-
 namespace app {
 
 // The product's own web addresses (the same site as the bot's information page).
-inline constexpr std::string_view kProductSiteName = "orvane.example";
 inline constexpr std::string_view kProductSiteAddress = "https://orvane.example/crawlmere";
 inline constexpr std::string_view kDocumentationAddress = "https://orvane.example/crawlmere/docs";
-
-// The window title of each page.
-std::string_view utility_window_title(UtilityPage page);
 
 struct GuideEntry {
     std::string_view title;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "app/status_text.h"
+
 namespace {
 
 using app::PillSpec;
