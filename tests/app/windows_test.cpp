@@ -71,20 +71,6 @@ TEST_F(Windows, SettingsApplyAtOnceAndLockWhileScanning) {
     EXPECT_EQ(a.delay_ms, 400u);
 }
 
-TEST(SettingsModel, ChoicesApplyOnlyWhileIdle) {
-    app::CrawlmereApp a;
-    EXPECT_FALSE(app::choose_user_agent(a, crawler::UserAgentPreset::ChromeDesktop));  // already
-    EXPECT_TRUE(app::choose_user_agent(a, crawler::UserAgentPreset::GooglebotMobile));
-    EXPECT_TRUE(app::choose_delay(a, app::kDelayPills[2]));
-    EXPECT_EQ(a.delay_ms, 400u);
-    a.is_scanning = true;
-    EXPECT_FALSE(app::choose_user_agent(a, crawler::UserAgentPreset::OrvaneBot));
-    EXPECT_FALSE(app::choose_delay(a, app::kDelayPills[0]));
-    EXPECT_FALSE(app::apply_exclusion_preset(a, app::kExclusionPresets[2]));
-    EXPECT_EQ(values(a), (SettingsValues{crawler::UserAgentPreset::GooglebotMobile, 400,
-                                         std::string(app::kDefaultExcludeText)}));
-}
-
 TEST_F(Windows, UtilityPagesOpenTheirOwnLinksAndClose) {
     std::vector<std::string> opened;
     app::set_link_opener([&](const std::string& address) { opened.push_back(address); });
