@@ -41,7 +41,7 @@ PillColours pill_colours(PillTone tone) {
 }
 
 void draw_pill(FlowRow& row, const PillSpec& pill) {
-    row.place(pill_size(pill.text));
+    row.place(render_pill_size(pill.text));
     const PillColours c = pill_colours(pill.tone);
     render_pill(pill.text, c.fill, c.text);
 }
@@ -53,7 +53,7 @@ void robots_card(const crawler::RobotsAudit& robots, const std::string& url_inpu
     Frame frame(kWhiteCard, ImVec2(0, 0), true);
     constexpr std::string_view kLead = "robots.txt & Security:";
     ImFont* font = regular_font(kBodyTextSize);
-    FlowRow row(pill_size("X").y, right_edge(frame));
+    FlowRow row(render_pill_size("X").y, right_edge(frame));
     row.place(text_size(font, kLead));
     text_line(kLead, font, kStrongText);
     for (const PillSpec& pill : robots_security_pills(robots, url_input, pages_done))
@@ -67,7 +67,7 @@ void health_card(const audit::HealthSummary& health) {
     const std::string score = "SEO Health Score: " + std::to_string(health.score) + "/100";
     ImFont* font = bold_font(16.0f);
     const ImVec2 score_size = text_size(font, score);
-    const float line = std::max(score_size.y, pill_size("X").y);
+    const float line = std::max(score_size.y, render_pill_size("X").y);
     FlowRow row(line, right_edge(frame));
     row.place(score_size);
     text_line(score, font, health_score_colour(health.score));

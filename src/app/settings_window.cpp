@@ -40,10 +40,9 @@ void grey_out(ImVec2 min, ImVec2 max) {
 
 void delay_pills(CrawlmereApp& a, bool locked) {
     const ImVec2 top = ImGui::GetCursorScreenPos();
-    FlowRow row(bold_font(12.0f)->FontSize + 8);
+    FlowRow row(filter_pill_size("X").y);
     for (const DelayPill& pill : kDelayPills) {
-        const ImVec2 ts = text_size(bold_font(12.0f), pill.label);
-        row.place(ImVec2(ts.x + 22, ts.y + 8));
+        row.place(filter_pill_size(pill.label));
         if (filter_pill_btn(a.delay_ms == pill.delay_ms, pill.label)) choose_delay(a, pill);
     }
     row.finish();

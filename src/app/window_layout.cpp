@@ -57,16 +57,6 @@ void FlowRow::finish() {
     ImGui::Dummy(ImVec2(0, line_height_));
 }
 
-ImVec2 pill_size(std::string_view text) {
-    const ImVec2 ts = text_size(regular_font(12.0f), text);
-    return ImVec2(ts.x + 16, ts.y + 6);
-}
-
-ImVec2 btn_3d_size(std::string_view label) {
-    const ImVec2 ts = text_size(bold_font(12.5f), label_display_text(label));
-    return ImVec2(ts.x + 28, ts.y + 12 + 3);
-}
-
 bool right_button_strip(std::string_view label, Colour face, Colour border, Colour shadow) {
     constexpr float kStripHeight = 34.0f;
     const ImVec2 origin = ImGui::GetCursorScreenPos();

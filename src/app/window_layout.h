@@ -45,11 +45,6 @@ private:
     bool first_ = true;
 };
 
-// Size of a render_pill with this text (its font and margins).
-ImVec2 pill_size(std::string_view text);
-// Size of a btn_3d with this label, its shadow band included.
-ImVec2 btn_3d_size(std::string_view label);
-
 // A strip as wide as the available width and 34 high holding one btn_3d at
 // its right end, vertically centred; returns clicked.
 bool right_button_strip(std::string_view label, Colour face, Colour border, Colour shadow);
