@@ -15,6 +15,7 @@ endif()
 orvane_library(app
   SOURCES
     ${S}/app/central_panel.cpp
+    ${S}/app/compare_window.cpp
     ${S}/app/export_actions.cpp
     ${S}/app/export_buttons.cpp
     ${S}/app/fonts.cpp
@@ -23,13 +24,16 @@ orvane_library(app
     ${S}/app/icons.cpp
     ${S}/app/images.cpp
     ${S}/app/native_save_dialog.cpp
-    ${S}/app/pending_windows.cpp
+    ${S}/app/overview.cpp
+    ${S}/app/settings_window.cpp
     ${S}/app/sidebar.cpp
     ${S}/app/status_bar.cpp
     ${S}/app/theme.cpp
     ${S}/app/top_action_bar.cpp
+    ${S}/app/utility_window.cpp
     ${S}/app/widget_text.cpp
     ${S}/app/widgets.cpp
+    ${S}/app/window_layout.cpp
     ${ORVANE_ASSETS_EXTRA}
   DEPS app_core export audit crawler common PkgConfig::IMGUI PkgConfig::GLFW OpenGL::GL PkgConfig::GTK
        ${CMAKE_DL_LIBS})
