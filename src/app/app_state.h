@@ -189,6 +189,9 @@ struct CrawlmereApp {
     // before the Sitemap tab is drawn and the Finished step writes it whole.
     // Empty until the first page of a scan (or its end) arrives.
     std::string sitemap_xml;
+    // Changes whenever sitemap_xml is given new text: the Sitemap tab's text
+    // view indexes the lines of a text again only then.
+    std::uint64_t sitemap_xml_revision = 0;
 
     // Per-frame forms of duplicate detection and sitemap generation, fed by
     // the intake with the rows and pages each frame added.

@@ -88,6 +88,7 @@ void apply_finished(CrawlmereApp& app, const ev::Finished& f) {
     audit::reconcile_hreflang_conflicts(app.onpage_rows, app.pages);
     audit::reconcile_duplicate_content(app.onpage_rows, app.pages);
     app.sitemap_xml = sitemap::generate_sitemap_xml(app.pages);
+    ++app.sitemap_xml_revision;
     app.sitemap_xml_stale = false;
     // The per-frame forms served the running scan; no page comes after this.
     app.duplicate_index.clear();
@@ -168,6 +169,7 @@ void CrawlmereApp::drain_crawl_events() {
 void CrawlmereApp::refresh_sitemap_xml() {
     if (!sitemap_xml_stale) return;
     sitemap_xml = sitemap_builder.xml();
+    ++sitemap_xml_revision;
     sitemap_xml_stale = false;
 }
 
