@@ -4,9 +4,10 @@
 // path and fragment setters and the exclusion patterns.
 //
 // Properties: every parsed URL reserialises from its own components and
-// reparses to itself; a serialised http(s) URL has a lower-case host and only
-// printable ASCII without space; the clean form and the typed start URL keep
-// these and lose their fragment.
+// reparses to itself; the hosts of http(s), ws(s), ftp and file URLs are
+// lower-case; a serialised http(s) URL holds only printable ASCII without
+// space; the clean form and the typed start URL keep these and lose their
+// fragment.
 
 #include <string>
 
@@ -54,11 +55,13 @@ void check_url(const Url& u) {
     const auto again = Url::parse(href);
     FUZZ_CHECK(again.ok(), href);
     FUZZ_CHECK(again.value() == u, href + " -> " + again.value().str());
+    const auto host = u.host();
+    if (u.is_special() && host) {
+        for (const char c : *host) FUZZ_CHECK(!(c >= 'A' && c <= 'Z'), href);
+    }
     if (!u.is_http()) return;
 
-    const auto host = u.host();
     FUZZ_CHECK(host && !host->empty(), href);
-    for (const char c : *host) FUZZ_CHECK(!(c >= 'A' && c <= 'Z'), href);
     for (const char c : href) {
         const auto b = static_cast<unsigned char>(c);
         FUZZ_CHECK(b > 0x20 && b < 0x7F, href);
