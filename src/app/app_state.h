@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/glyph_collector.h"
 #include "app/save_dialog.h"
 #include "app/snapshots.h"
 #include "audit/rows.h"
@@ -174,6 +175,9 @@ struct CrawlmereApp {
     std::vector<std::string> live_sitemap_urls;
     std::vector<sitemap::SitemapCrossCheckItem> sitemap_findings;
     std::string sitemap_xml;
+
+    // Characters of the texts shown so far, for the fonts' glyphs on demand.
+    GlyphCollector glyphs;
 
     // The save dialog of the exports; empty means the native file chooser.
     SaveDialogFn save_dialog;
