@@ -3,7 +3,14 @@
 // toolkit's built-in font), the bold family `orvane_bold` (the bold faces,
 // then a copy of the proportional list) and a monospace face. Each family is
 // baked at every text size the window uses; lookups take the nearest size.
+//
+// Up front the atlas holds Latin text and the program's own symbols. Every
+// other character is added on demand (add_font_glyphs) from the first font
+// of the family's chain that has it: the family's own faces, then fallback
+// fonts for the scripts DejaVu lacks (CJK, Thai, Indic...). A character no
+// installed font has draws as the replacement mark U+FFFD.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -39,8 +46,29 @@ FontFamilies font_families(bool segoe_ui, bool segoe_ui_bold, bool dejavu_sans,
 
 // Reads the font files (missing ones are skipped silently), bakes every size
 // into io.Fonts and makes the body size the default font. Call once, before
-// the first frame.
+// the first frame; the atlas is built when it returns.
 void load_fonts(ImGuiIO& io);
+
+// What add_font_glyphs changed in the atlas texture.
+struct GlyphUpdate {
+    bool rebuilt = false;  // a new texture: upload it whole
+    int dirty_y0 = 0;      // else these rows changed (empty when equal)
+    int dirty_y1 = 0;
+};
+
+// Adds to every baked font the glyphs of the code points it does not have
+// yet (those it has cost a lookup each). Call between frames, with every code
+// point collected so far. When the atlas' spare area is full the atlas is
+// rebuilt with a larger one (font pointers change).
+GlyphUpdate add_font_glyphs(ImGuiIO& io, const std::vector<char32_t>& code_points);
+
+struct AtlasStats {
+    int width = 0;
+    int height = 0;
+    std::size_t glyphs = 0;     // over all baked fonts
+    std::size_t on_demand = 0;  // code points of the last add_font_glyphs
+};
+AtlasStats font_atlas_stats(const ImGuiIO& io);
 
 // The baked font nearest to size; the toolkit's current font before
 // load_fonts has run.
