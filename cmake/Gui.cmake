@@ -16,6 +16,7 @@ orvane_library(app
   SOURCES
     ${S}/app/fonts.cpp
     ${S}/app/frame_update.cpp
+    ${S}/app/gl_font_texture.cpp
     ${S}/app/gl_textures.cpp
     ${S}/app/icons.cpp
     ${S}/app/images.cpp

@@ -14,6 +14,8 @@
 
 #include "app/app_state.h"
 #include "app/fonts.h"
+#include "app/gl_font_texture.h"
+#include "app/glyph_collector.h"
 #include "app/gl_textures.h"
 #include "app/images.h"
 #include "app/theme.h"
@@ -83,8 +85,7 @@ int main() {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // no toolkit state is stored between runs
-    io.LogFilename = nullptr;
+    app::apply_io_settings(io);
     if (!ImGui_ImplGlfw_InitForOpenGL(window, true) || !ImGui_ImplOpenGL3_Init("#version 130")) {
         ImGui::DestroyContext();
         glfwDestroyWindow(window);
@@ -97,6 +98,7 @@ int main() {
     app::load_fonts(io);
     app::apply_style(ImGui::GetStyle());
     app::CrawlmereApp state = app::create_app();
+    app::collect_startup_glyphs(state.glyphs, state);
 
     auto gate = std::make_shared<RepaintGate>();
     app::GuiContext ctx;
@@ -121,6 +123,12 @@ int main() {
             frames_left = 2;
         }
         if (glfwWindowShouldClose(window)) break;
+
+        // Characters that arrived during the last frame (crawled or typed
+        // text) get their glyphs before this one is drawn.
+        app::collect_user_text_glyphs(state.glyphs, state);
+        if (state.glyphs.take_new_arrivals())
+            app::upload_font_glyphs(io, app::add_font_glyphs(io, state.glyphs.code_points()));
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
