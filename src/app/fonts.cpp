@@ -295,15 +295,27 @@ bool place(int w, int h, int& x, int& y) {
     return true;
 }
 
-// Rasterises cp from file at size into the atlas, as the toolkit's own
-// builder does (stb_truetype, oversampled and prefiltered). False when the
-// spare area is full.
-bool rasterise(ImFontAtlas& atlas, int file_index, float size, char32_t cp, Slot& slot,
+// The em of a family at a text size, in pixels: what its first face gets
+// when the toolkit fits that face's ascent and descent into the size.
+// Fallback faces are drawn at the same em, so their letters match the
+// family's in size whatever room their own metrics leave for marks.
+float em_pixels(Family family, float size, int fallback_file) {
+    FontTable& t = table();
+    int primary = fallback_file;
+    if (!t.chain[family].empty() && t.files[t.chain[family].front()].ok) primary = t.chain[family].front();
+    const stbtt_fontinfo& info = t.files[primary].info;
+    return stbtt_ScaleForPixelHeight(&info, size) / stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
+}
+
+// Rasterises cp from file with an em of em_px pixels into the atlas, as the
+// toolkit's own builder does (stb_truetype, oversampled and prefiltered).
+// False when the spare area is full.
+bool rasterise(ImFontAtlas& atlas, int file_index, float em_px, char32_t cp, Slot& slot,
                GlyphUpdate& up) {
     FontFile& file = table().files[file_index];
     const int oh = file.oversample_h;
     const int glyph = stbtt_FindGlyphIndex(&file.info, static_cast<int>(cp));
-    const float scale = stbtt_ScaleForPixelHeight(&file.info, size);
+    const float scale = stbtt_ScaleForMappingEmToPixels(&file.info, em_px);
     int advance = 0, lsb = 0;
     stbtt_GetGlyphHMetrics(&file.info, glyph, &advance, &lsb);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -356,11 +368,12 @@ bool add_code_points(ImGuiIO& io, const std::vector<char32_t>& cps, GlyphUpdate&
             if (b.font->FindGlyphNoFallback(static_cast<ImWchar>(cp))) continue;
             const int file = source_file(b.family, cp);
             if (file < 0) continue;
+            const float em = em_pixels(b.family, b.size, file);
             const std::uint64_t key = static_cast<std::uint64_t>(cp) |
                                       static_cast<std::uint64_t>(file) << 21 |
-                                      static_cast<std::uint64_t>(b.size * 4) << 32;
+                                      static_cast<std::uint64_t>(std::lround(em * 64)) << 32;
             Slot& slot = t.slots[key];
-            if (!slot.placed && !rasterise(atlas, file, b.size, cp, slot, up)) {
+            if (!slot.placed && !rasterise(atlas, file, em, cp, slot, up)) {
                 t.slots.erase(key);
                 ok = false;
                 break;

@@ -16,15 +16,12 @@ namespace app {
 void upload_font_glyphs(ImGuiIO& io, const GlyphUpdate& update) {
     ImFontAtlas& atlas = *io.Fonts;
     const auto tex = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(atlas.TexID));
-    // Before the first frame the renderer has no texture yet; it uploads
-    // the whole atlas when it makes one.
-    if (tex == 0) return;
     if (update.rebuilt) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
         return;
     }
-    if (update.dirty_y1 <= update.dirty_y0 || !atlas.TexPixelsRGBA32) return;
+    if (tex == 0 || update.dirty_y1 <= update.dirty_y0 || !atlas.TexPixelsRGBA32) return;
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glBindTexture(GL_TEXTURE_2D, tex);

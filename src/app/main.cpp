@@ -99,6 +99,11 @@ int main() {
     app::apply_style(ImGui::GetStyle());
     app::CrawlmereApp state = app::create_app();
     app::collect_startup_glyphs(state.glyphs, state);
+    app::add_font_glyphs(io, state.glyphs.code_points());
+    state.glyphs.take_new_arrivals();
+    // The font texture is made now, from the complete atlas; later glyphs
+    // are copied into it between frames.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
 
     auto gate = std::make_shared<RepaintGate>();
     app::GuiContext ctx;
