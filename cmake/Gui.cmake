@@ -14,6 +14,7 @@ endif()
 
 orvane_library(app
   SOURCES
+    ${S}/app/font_glyphs.cpp
     ${S}/app/fonts.cpp
     ${S}/app/frame_update.cpp
     ${S}/app/gl_font_texture.cpp

@@ -51,15 +51,16 @@ void load_fonts(ImGuiIO& io);
 
 // What add_font_glyphs changed in the atlas texture.
 struct GlyphUpdate {
-    bool rebuilt = false;  // a new texture: upload it whole
-    int dirty_y0 = 0;      // else these rows changed (empty when equal)
+    bool grown = false;  // the texture is taller: upload it whole
+    int dirty_y0 = 0;    // else these rows changed (empty when equal)
     int dirty_y1 = 0;
 };
 
 // Adds to every baked font the glyphs of the code points it does not have
-// yet (those it has cost a lookup each). Call between frames, with every code
-// point collected so far. When the atlas' spare area is full the atlas is
-// rebuilt with a larger one (font pointers change).
+// yet; code points handled by an earlier call are skipped at once. Call
+// between frames, with the code points collected so far. Glyphs go into the
+// atlas' free area; when that is full the atlas grows downwards in place
+// (up to 8192 rows; past that, characters draw as the replacement mark).
 GlyphUpdate add_font_glyphs(ImGuiIO& io, const std::vector<char32_t>& code_points);
 
 struct AtlasStats {

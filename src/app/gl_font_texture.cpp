@@ -16,7 +16,7 @@ namespace app {
 void upload_font_glyphs(ImGuiIO& io, const GlyphUpdate& update) {
     ImFontAtlas& atlas = *io.Fonts;
     const auto tex = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(atlas.TexID));
-    if (update.rebuilt) {
+    if (update.grown) {
         ImGui_ImplOpenGL3_DestroyFontsTexture();
         ImGui_ImplOpenGL3_CreateFontsTexture();
         return;

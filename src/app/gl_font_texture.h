@@ -8,7 +8,7 @@ struct ImGuiIO;
 
 namespace app {
 
-// A rebuilt atlas is uploaded whole through the renderer; otherwise only the
+// A grown atlas is uploaded whole through the renderer; otherwise only the
 // changed rows are copied into the existing texture. The renderer's device
 // objects must exist (ImGui_ImplOpenGL3_CreateDeviceObjects), or it would
 // make a second texture at its first frame.

@@ -43,7 +43,7 @@ TEST_F(FontGlyphs, EveryScriptOfTheTitlesIsAddedToEveryFont) {
     collector.add_text("Жλșțệעع Հა 日本語かカ 한국 ไทย नम");
     ASSERT_TRUE(collector.take_new_arrivals());
     const app::GlyphUpdate up = app::add_font_glyphs(ImGui::GetIO(), collector.code_points());
-    EXPECT_FALSE(up.rebuilt);
+    EXPECT_FALSE(up.grown);
     EXPECT_LT(up.dirty_y0, up.dirty_y1);
     for (char32_t c : chars) {
         SCOPED_TRACE(static_cast<unsigned>(c));
@@ -60,7 +60,7 @@ TEST_F(FontGlyphs, EveryScriptOfTheTitlesIsAddedToEveryFont) {
 
     // Nothing new: nothing changes.
     const app::GlyphUpdate again = app::add_font_glyphs(ImGui::GetIO(), collector.code_points());
-    EXPECT_FALSE(again.rebuilt);
+    EXPECT_FALSE(again.grown);
     EXPECT_EQ(again.dirty_y0, again.dirty_y1);
 
     // A character no installed font has keeps drawing the replacement mark.
@@ -71,23 +71,24 @@ TEST_F(FontGlyphs, EveryScriptOfTheTitlesIsAddedToEveryFont) {
     EXPECT_EQ(body->FindGlyph(0x0378), body->FindGlyphNoFallback(0xFFFD));
 }
 
-TEST_F(FontGlyphs, AFullSpareAreaRebuildsTheAtlasLarger) {
+TEST_F(FontGlyphs, AFullFreeAreaGrowsTheAtlasKeepingEveryGlyph) {
     app::GlyphCollector collector;
     std::string cjk;
     for (char32_t c = 0x4E00; c < 0x4E00 + 3000; ++c) text::append_utf8(cjk, c);
     collector.add_text(cjk);
     const int height_before = ImGui::GetIO().Fonts->TexHeight;
     const app::GlyphUpdate up = app::add_font_glyphs(ImGui::GetIO(), collector.code_points());
-    EXPECT_TRUE(up.rebuilt);
+    EXPECT_TRUE(up.grown);
     EXPECT_GT(ImGui::GetIO().Fonts->TexHeight, height_before);
-    for (char32_t c : {char32_t{0x4E00}, char32_t{0x4E00 + 1500}, char32_t{0x4E00 + 2999}}) {
+    // Glyphs placed before the atlas grew (the first test's, the first CJK
+    // ones) still point at their pixels, as do the start-up ones.
+    for (char32_t c : {char32_t{U'A'}, char32_t{0x0416}, char32_t{0x4E00}, char32_t{0x4E00 + 1500},
+                       char32_t{0x4E00 + 2999}}) {
         SCOPED_TRACE(static_cast<unsigned>(c));
         EXPECT_TRUE(all_fonts_have(c));
         EXPECT_TRUE(inked(app::regular_font(9.0f), c));
         EXPECT_TRUE(inked(app::bold_font(23.0f), c));
     }
-    // The body font is the new atlas' font.
-    EXPECT_EQ(ImGui::GetIO().FontDefault, app::regular_font(13.5f));
 }
 
 }  // namespace
