@@ -20,9 +20,6 @@ namespace {
 
 using namespace font_detail;
 
-// What graphics drivers commonly accept, and a bound on the memory the
-// atlas takes (about 160 MiB with its RGBA copy, some 10 000 CJK characters).
-constexpr int kMaxAtlasHeight = 8192;
 constexpr int kMinGrowthRows = 256;
 
 int source_file(Family family, char32_t cp) {
@@ -66,7 +63,7 @@ float tier_size(float size) {
 bool grow(ImFontAtlas& atlas, GlyphUpdate& up) {
     FontTable& t = table();
     const int old_h = atlas.TexHeight;
-    const int new_h = std::min(kMaxAtlasHeight, old_h + std::max(kMinGrowthRows, old_h / 2));
+    const int new_h = std::min(t.max_height, old_h + std::max(kMinGrowthRows, old_h / 2));
     if (new_h <= old_h) return false;
     const std::size_t w = static_cast<std::size_t>(atlas.TexWidth);
     auto* alpha = static_cast<unsigned char*>(IM_ALLOC(w * new_h));
@@ -214,6 +211,10 @@ void sync_rgba(ImFontAtlas& atlas, int y0, int y1) {
 }
 
 }  // namespace
+
+void limit_font_atlas_height(int rows) {
+    table().max_height = std::min(table().max_height, rows);
+}
 
 GlyphUpdate add_font_glyphs(ImGuiIO& io, const std::vector<char32_t>& code_points) {
     FontTable& t = table();

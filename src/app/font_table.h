@@ -63,6 +63,10 @@ struct FontTable {
     std::unordered_map<char32_t, int> source[kFamilyCount];  // -1: no file has it
     std::vector<bool> handled;  // code points already given to every font
     std::size_t on_demand = 0;
+    // A bound on the memory the atlas takes (about 160 MiB with its RGBA
+    // copy at 8192 rows, some 10 000 CJK characters), or less when the
+    // graphics driver takes no taller texture.
+    int max_height = 8192;
 };
 
 FontTable& table();

@@ -60,8 +60,12 @@ struct GlyphUpdate {
 // yet; code points handled by an earlier call are skipped at once. Call
 // between frames, with the code points collected so far. Glyphs go into the
 // atlas' free area; when that is full the atlas grows downwards in place
-// (up to 8192 rows; past that, characters draw as the replacement mark).
+// (up to 8192 rows, or the driver's limit; past that, characters draw as the
+// replacement mark).
 GlyphUpdate add_font_glyphs(ImGuiIO& io, const std::vector<char32_t>& code_points);
+
+// The tallest atlas the graphics driver takes (its largest texture size).
+void limit_font_atlas_height(int rows);
 
 struct AtlasStats {
     int width = 0;

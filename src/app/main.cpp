@@ -94,6 +94,10 @@ int main() {
     }
     app::install_gl_texture_uploader();
 
+    GLint max_texture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture);
+    if (max_texture > 0) app::limit_font_atlas_height(max_texture);
+
     // Creation step.
     app::load_fonts(io);
     app::apply_style(ImGui::GetStyle());
