@@ -21,7 +21,7 @@
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
 #include "common/text.h"
-#include "xvfb_display.h"
+#include "x_session.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ struct CellRow {
 class ScriptTitles : public ::testing::Test {
 protected:
     void SetUp() override {
-        display_ = xvfb_.start(kWidth, kHeight);
+        display_ = app_test::start_xvfb(xvfb_, "/dev/null", kWidth, kHeight);
         ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
         ::setenv("DISPLAY", display_.c_str(), 1);
         ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -162,7 +162,7 @@ protected:
         return p.at(x, y, c);
     }
 
-    app_test::XvfbDisplay xvfb_;
+    app_test::Child xvfb_;
     std::string display_;
     GLFWwindow* window_ = nullptr;
     std::vector<CellRow> rows_;
