@@ -71,7 +71,7 @@ struct AtlasStats {
     int width = 0;
     int height = 0;
     std::size_t glyphs = 0;     // over all baked fonts
-    std::size_t on_demand = 0;  // code points of the last add_font_glyphs
+    std::size_t on_demand = 0;  // code points handled by add_font_glyphs
 };
 AtlasStats font_atlas_stats(const ImGuiIO& io);
 
