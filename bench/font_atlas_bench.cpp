@@ -63,7 +63,8 @@ void set_atlas_counters(benchmark::State& state) {
 }
 
 // A scan: 8 pages per frame, each with a 30-character title and a
-// 120-character description.
+// 120-character description; glyphs added between frames with the window's
+// 25 ms budget, the rest in the following frames.
 void BM_CjkScan(benchmark::State& state) {
     const int pages = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -71,23 +72,26 @@ void BM_CjkScan(benchmark::State& state) {
         app::GlyphCollector collector;
         CjkText text;
         double total = 0, worst = 0;
-        int frames_with_new = 0, growths = 0;
-        for (int p = 0; p < pages; p += 8) {
-            for (int k = 0; k < 8; ++k) {
+        int frames_adding = 0, growths = 0;
+        bool pending = false;
+        for (int p = 0; p < pages || pending; p += 8) {
+            for (int k = 0; k < 8 && p + k < pages; ++k) {
                 collector.add_text(text.sentence(30));
                 collector.add_text(text.sentence(120));
             }
-            if (!collector.take_new_arrivals()) continue;
+            if (!collector.take_new_arrivals() && !pending) continue;
             const auto t0 = Clock::now();
-            const app::GlyphUpdate up = app::add_font_glyphs(ImGui::GetIO(), collector.code_points());
+            const app::GlyphUpdate up = app::add_font_glyphs(
+                ImGui::GetIO(), collector.code_points(), t0 + std::chrono::milliseconds(25));
             const double ms = ms_since(t0);
             total += ms;
             worst = std::max(worst, ms);
-            ++frames_with_new;
+            ++frames_adding;
             growths += up.grown ? 1 : 0;
+            pending = up.more;
         }
         state.counters["distinct_chars"] = static_cast<double>(collector.code_points().size());
-        state.counters["frames_with_new"] = frames_with_new;
+        state.counters["frames_adding"] = frames_adding;
         state.counters["growths"] = growths;
         state.counters["total_ms"] = total;
         state.counters["worst_frame_ms"] = worst;

@@ -216,15 +216,22 @@ void limit_font_atlas_height(int rows) {
     table().max_height = std::min(table().max_height, rows);
 }
 
-GlyphUpdate add_font_glyphs(ImGuiIO& io, const std::vector<char32_t>& code_points) {
+GlyphUpdate add_font_glyphs(ImGuiIO& io, const std::vector<char32_t>& code_points,
+                            std::chrono::steady_clock::time_point deadline) {
     FontTable& t = table();
     GlyphUpdate up;
     if (t.baked.empty()) return up;
     ImFontAtlas& atlas = *io.Fonts;
     std::vector<bool> changed(t.baked.size(), false);
+    const std::size_t handled_before = t.on_demand;
     for (char32_t cp : code_points) {
         // Beyond 16 bits the toolkit draws the replacement mark.
         if (cp > 0xFFFF || t.handled[cp]) continue;
+        // At least one per call, so the work always moves on.
+        if (t.on_demand > handled_before && std::chrono::steady_clock::now() > deadline) {
+            up.more = true;
+            break;
+        }
         t.handled[cp] = true;
         ++t.on_demand;
         // A full atlas leaves the rest to the replacement mark.

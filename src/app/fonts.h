@@ -10,6 +10,7 @@
 // fonts for the scripts DejaVu lacks (CJK, Thai, Indic...). A character no
 // installed font has draws as the replacement mark U+FFFD.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -54,6 +55,7 @@ struct GlyphUpdate {
     bool grown = false;  // the texture is taller: upload it whole
     int dirty_y0 = 0;    // else these rows changed (empty when equal)
     int dirty_y1 = 0;
+    bool more = false;   // the deadline passed first: call again next frame
 };
 
 // Adds to every baked font the glyphs of the code points it does not have
@@ -61,8 +63,12 @@ struct GlyphUpdate {
 // between frames, with the code points collected so far. Glyphs go into the
 // atlas' free area; when that is full the atlas grows downwards in place
 // (up to 8192 rows, or the driver's limit; past that, characters draw as the
-// replacement mark).
-GlyphUpdate add_font_glyphs(ImGuiIO& io, const std::vector<char32_t>& code_points);
+// replacement mark). It stops once deadline has passed, so a frame that
+// meets a thousand new CJK characters does not stall the window: the rest
+// follow in the next frames and draw as the replacement mark until then.
+GlyphUpdate add_font_glyphs(
+    ImGuiIO& io, const std::vector<char32_t>& code_points,
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
 // The tallest atlas the graphics driver takes (its largest texture size).
 void limit_font_atlas_height(int rows);

@@ -6,7 +6,9 @@
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -30,6 +32,8 @@ constexpr int kMinHeight = 640;
 // manager, which cannot maximise).
 constexpr int kInitialWidth = 1280;
 constexpr int kInitialHeight = 800;
+// Time for new glyphs between two frames; what is left waits for the next.
+constexpr std::chrono::milliseconds kGlyphBudget{25};
 
 std::string g_last_glfw_error;
 
@@ -122,6 +126,7 @@ int main() {
     // The loop sleeps until something happens, then draws a few frames so
     // hover and layout settle.
     int frames_left = 3;
+    bool glyphs_pending = false;
     while (!glfwWindowShouldClose(window)) {
         if (frames_left > 0) {
             glfwPollEvents();
@@ -134,10 +139,17 @@ int main() {
         if (glfwWindowShouldClose(window)) break;
 
         // Characters that arrived during the last frame (crawled or typed
-        // text) get their glyphs before this one is drawn.
+        // text) get their glyphs before this one is drawn, a frame's worth
+        // of work at a time.
         app::collect_user_text_glyphs(state.glyphs, state);
-        if (state.glyphs.take_new_arrivals())
-            app::upload_font_glyphs(io, app::add_font_glyphs(io, state.glyphs.code_points()));
+        if (state.glyphs.take_new_arrivals() || glyphs_pending) {
+            const app::GlyphUpdate up =
+                app::add_font_glyphs(io, state.glyphs.code_points(),
+                                     std::chrono::steady_clock::now() + kGlyphBudget);
+            app::upload_font_glyphs(io, up);
+            glyphs_pending = up.more;
+            if (glyphs_pending) frames_left = std::max(frames_left, 1);
+        }
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();

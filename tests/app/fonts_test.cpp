@@ -92,3 +92,24 @@ TEST_F(FontGlyphs, AFullFreeAreaGrowsTheAtlasKeepingEveryGlyph) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FontGlyphs, ADeadlineLeavesTheRestForTheNextCall) {
+    app::GlyphCollector collector;
+    std::string cjk;
+    for (char32_t c = 0x8000; c < 0x8000 + 400; ++c) text::append_utf8(cjk, c);
+    collector.add_text(cjk);
+    ImGuiIO& io = ImGui::GetIO();
+    // A deadline already past: one character per call still gets through.
+    const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    app::GlyphUpdate up = app::add_font_glyphs(io, collector.code_points(), past);
+    EXPECT_TRUE(up.more);
+    EXPECT_TRUE(all_fonts_have(0x8000));
+    EXPECT_FALSE(all_fonts_have(0x8000 + 399));
+    up = app::add_font_glyphs(io, collector.code_points());
+    EXPECT_FALSE(up.more);
+    EXPECT_TRUE(all_fonts_have(0x8000 + 399));
+}
+
+}  // namespace
