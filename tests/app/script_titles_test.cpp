@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -50,16 +51,13 @@ constexpr int kCell = 28;
 constexpr int kCols = 35;
 constexpr int kRows = 5;  // per font
 constexpr float kCellsTop = 262;
-constexpr const char* kMark = "\xEF\xBF\xBD";       // U+FFFD
-constexpr const char* kUnassigned = "\xCD\xB8";  // U+0378: no font has it
 
 struct Pixels {
     std::vector<unsigned char> rgba;  // top row first
     unsigned at(int x, int y, int c) const { return rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4 + c]; }
 };
 
-// Cells of one font: the mark, the unassigned character, then every
-// character of the titles once.
+// The cells drawn in one font, from y down.
 struct CellRow {
     ImFont* font;
     float y;
@@ -188,13 +186,14 @@ TEST_F(ScriptTitles, EveryCharacterOfTheTitlesDrawsAGlyphNotTheReplacementMark) 
     cells.insert(cells.begin() + 2, U"\u25CC");
     ASSERT_LE(cells.size(), static_cast<std::size_t>(kCols * kRows));
 
-    // A first frame makes the font texture; the titles arrive after it, as
-    // crawled text does, and their glyphs reach the texture between frames.
+    // The titles arrive after a first frame, as crawled text does; their
+    // glyphs reach the font texture between frames.
     rows_ = {{app::regular_font(13.5f), kCellsTop}, {app::bold_font(15.0f), kCellsTop + kRows * kCell + 8}};
     draw(cells);
     ASSERT_TRUE(collector.take_new_arrivals());
     ImGuiIO& io = ImGui::GetIO();
     const app::GlyphUpdate up = app::add_font_glyphs(io, collector.code_points());
+    EXPECT_FALSE(up.grown);  // the rows are copied into the texture in place
     app::upload_font_glyphs(io, up);
     for (auto& c : cells) {
         const ImFontGlyph* g = app::regular_font(13.5f)->FindGlyphNoFallback(static_cast<ImWchar>(c[0]));
