@@ -14,6 +14,7 @@ endif()
 
 orvane_library(app
   SOURCES
+    ${S}/app/central_panel.cpp
     ${S}/app/export_actions.cpp
     ${S}/app/export_buttons.cpp
     ${S}/app/font_glyphs.cpp
@@ -25,7 +26,10 @@ orvane_library(app
     ${S}/app/images.cpp
     ${S}/app/native_save_dialog.cpp
     ${S}/app/pending_windows.cpp
+    ${S}/app/sidebar.cpp
+    ${S}/app/status_bar.cpp
     ${S}/app/theme.cpp
+    ${S}/app/top_action_bar.cpp
     ${S}/app/widget_text.cpp
     ${S}/app/widgets.cpp
     ${ORVANE_ASSETS_EXTRA}

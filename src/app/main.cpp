@@ -10,9 +10,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "app/app_state.h"
 #include "app/fonts.h"
@@ -53,6 +55,18 @@ struct RepaintGate {
     std::mutex mu;
     bool open = true;
 };
+
+// How long an exit waits for a crawl that was asked to stop.
+constexpr auto kCrawlExitWait = std::chrono::milliseconds(1000);
+
+bool wait_for_crawl_end(const app::CrawlmereApp& state) {
+    const auto deadline = std::chrono::steady_clock::now() + kCrawlExitWait;
+    while (!state.crawl_thread_done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 void set_window_icon(GLFWwindow* window) {
     const auto png = app::find_embedded_image(app::kWindowIcon);
@@ -126,29 +140,31 @@ int main() {
     // The loop sleeps until something happens, then draws a few frames so
     // hover and layout settle.
     int frames_left = 3;
-    bool glyphs_pending = false;
+    bool glyphs_due = false;  // collected characters still without glyphs
     while (!glfwWindowShouldClose(window)) {
         if (frames_left > 0) {
             glfwPollEvents();
             --frames_left;
         } else {
-            if (io.WantTextInput) glfwWaitEventsTimeout(0.5);  // caret blink
+            // The caret blinks, and a running scan's time counts up even
+            // while a fetch keeps the crawl quiet.
+            if (io.WantTextInput || state.is_scanning) glfwWaitEventsTimeout(0.5);
             else glfwWaitEvents();
             frames_left = 2;
         }
         if (glfwWindowShouldClose(window)) break;
 
-        // Characters that arrived during the last frame (crawled or typed
+        // Characters that arrived since the last frame (crawled or typed
         // text) get their glyphs before this one is drawn, a frame's worth
         // of work at a time.
         app::collect_user_text_glyphs(state.glyphs, state);
-        if (state.glyphs.take_new_arrivals() || glyphs_pending) {
+        if (state.glyphs.take_new_arrivals()) glyphs_due = true;
+        if (glyphs_due) {
             const app::GlyphUpdate up =
                 app::add_font_glyphs(io, state.glyphs.code_points(),
                                      std::chrono::steady_clock::now() + kGlyphBudget);
             app::upload_font_glyphs(io, up);
-            glyphs_pending = up.more;
-            if (glyphs_pending) frames_left = std::max(frames_left, 1);
+            glyphs_due = up.more;
         }
 
         ImGui_ImplOpenGL3_NewFrame();
@@ -156,6 +172,9 @@ int main() {
         ImGui::NewFrame();
         state.update(ctx);
         ImGui::Render();
+        // Text that arrived during this frame is drawn again, with its glyphs.
+        if (state.glyphs.take_new_arrivals()) glyphs_due = true;
+        if (glyphs_due) frames_left = std::max(frames_left, 1);
 
         int fb_w = 0, fb_h = 0;
         glfwGetFramebufferSize(window, &fb_w, &fb_h);
@@ -166,6 +185,9 @@ int main() {
         glfwSwapBuffers(window);
     }
 
+    // A crawl still running is asked to stop and can no longer ask for
+    // frames.
+    state.stop_for_exit();
     {
         std::lock_guard<std::mutex> lock(gate->mu);
         gate->open = false;
@@ -175,5 +197,14 @@ int main() {
     ImGui::DestroyContext();
     glfwDestroyWindow(window);
     glfwTerminate();
+    // A stopped crawl ends at its next check, but one waiting on a fetch that
+    // never answers holds on until the request times out. Rather than wait
+    // for it, leave without the exit handlers: the crawl's TLS and network
+    // libraries would be torn down under its feet. Everything the program
+    // keeps is written when it happens, so nothing is lost.
+    if (!wait_for_crawl_end(state)) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }

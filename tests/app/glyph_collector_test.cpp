@@ -78,6 +78,19 @@ TEST(GlyphCollector, TakesEveryShownTextOfTheEvents) {
     }
 }
 
+TEST(GlyphCollector, TheIntakeFeedsItWithEveryEvent) {
+    app::CrawlmereApp a = app::make_app_state({}, {});
+    a.glyphs.take_new_arrivals();
+    crawler::CrawledPage page;
+    page.url = "https://example.com/";
+    page.title = "Главная";
+    a.apply_crawl_event(crawler::event::Page{page});
+    EXPECT_TRUE(a.glyphs.take_new_arrivals());
+    EXPECT_TRUE(has(a.glyphs, U'Г'));
+    a.apply_crawl_event(crawler::event::Page{page});
+    EXPECT_FALSE(a.glyphs.take_new_arrivals());
+}
+
 TEST(GlyphCollector, TakesSavedAndTypedTexts) {
     app::AuditSnapshot snap;
     snap.label = "Σ";
