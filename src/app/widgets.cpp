@@ -341,6 +341,15 @@ bool plain_button(std::string_view label) {
     return clicked;
 }
 
+bool begin_combo(const char* id, const char* preview, ImGuiComboFlags flags) {
+    ImGui::PushFont(regular_font(kButtonTextSize));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kButtonPaddingX, kButtonPaddingY));
+    const bool open = ImGui::BeginCombo(id, preview, flags);
+    ImGui::PopStyleVar();
+    ImGui::PopFont();
+    return open;
+}
+
 bool begin_titled_window(const char* title, bool* open, ImGuiWindowFlags flags) {
     ImGui::PushFont(regular_font(kHeadingTextSize));
     const bool shown = ImGui::Begin(title, open, flags);

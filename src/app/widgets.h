@@ -129,6 +129,11 @@ void render_pastel_kpi_card(std::string_view title, std::string value, Colour fi
 // the toolkit's one border colour.
 bool plain_button(std::string_view label);
 
+// The theme's drop-down: its closed box framed like a plain button (button
+// text 13.0, padding 12 x 6); the list keeps the caller's font. Pair with
+// ImGui::EndCombo when it returns true, as ImGui::BeginCombo.
+bool begin_combo(const char* id, const char* preview, ImGuiComboFlags flags = 0);
+
 // A floating window whose title bar shows the title in the heading text
 // (19.0) and the window border; the body starts in the body text. Always
 // pair with ImGui::End(), as ImGui::Begin.

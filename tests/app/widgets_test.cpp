@@ -280,20 +280,23 @@ TEST_F(Widgets, NavButtonTakesTheFullWidth) {
 
 namespace {
 
-TEST_F(Widgets, CheckBoxIsASmallSquareAndPlainButtonsHaveTheirPadding) {
+TEST_F(Widgets, CheckBoxIsASmallSquareButtonsAndDropDownsHaveTheirPadding) {
     bool on = false;
-    ImVec2 box, button, text;
+    ImVec2 box, button, text, combo;
     frame([&] {
         ImGui::Checkbox("Check external links", &on);
         box = ImGui::GetItemRectSize();
         app::plain_button("Close Preview");
         button = ImGui::GetItemRectSize();
+        if (app::begin_combo("##pages", "100")) ImGui::EndCombo();
+        combo = ImGui::GetItemRectSize();
         text = app::text_size(app::regular_font(app::kButtonTextSize), "Close Preview");
     });
     const float body = app::regular_font(app::kBodyTextSize)->FontSize;
     EXPECT_FLOAT_EQ(box.y, body + 2 * 2);  // was 25.5 with the button padding
     EXPECT_NEAR(button.x, text.x + 2 * 12, 1.0f);  // item sizes are whole pixels
     EXPECT_FLOAT_EQ(button.y, app::kButtonTextSize + 2 * 6);
+    EXPECT_FLOAT_EQ(combo.y, app::kButtonTextSize + 2 * 6);  // drop-downs are framed as buttons
 }
 
 TEST_F(Widgets, Btn3dTakesKeyboardFocusAndSpaceActivatesIt) {
