@@ -38,12 +38,26 @@ orvane_library(app
 
 orvane_library(views
   SOURCES
-    ${S}/views/pending_page_tabs.cpp
-    ${S}/views/pending_site_tabs.cpp
+    ${S}/views/broken_links_tab.cpp
+    ${S}/views/images_tab.cpp
+    ${S}/views/meta_tab.cpp
+    ${S}/views/onpage_tab.cpp
+    ${S}/views/page_tabs.cpp
     ${S}/views/pending_wp_sitemap.cpp
+    ${S}/views/redirects_tab.cpp
+    ${S}/views/row_filter.cpp
+    ${S}/views/serp_preview.cpp
+    ${S}/views/site_tabs.cpp
+    ${S}/views/speed_urls_tab.cpp
+    ${S}/views/tab_frame.cpp
+    ${S}/views/tab_layout.cpp
   DEPS app)
 # The central panel draws the views and the views use the shell's widgets.
 target_link_libraries(app PUBLIC views)
+# The two archives refer to each other; a third pass lets a views member that
+# the linker takes late (for an inline function it also defines) still find
+# the widgets it calls.
+set_target_properties(app views PROPERTIES LINK_INTERFACE_MULTIPLICITY 3)
 
 if(EXISTS ${S}/app/main.cpp)
   add_executable(orvane-crawlmere ${S}/app/main.cpp)

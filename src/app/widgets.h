@@ -124,6 +124,13 @@ bool quick_action_tile(std::string_view label, std::string_view image);
 void render_pastel_kpi_card(std::string_view title, std::string value, Colour fill, Colour border,
                             Colour accent, std::string_view icon);
 
+// The size each widget above takes, for layouts that must place a widget
+// before drawing it (right-to-left rows, wrapping rows).
+ImVec2 render_pill_size(std::string_view text);
+ImVec2 btn_3d_size(std::string_view label);
+ImVec2 filter_pill_size(std::string_view label);
+ImVec2 search_pill_size(float width);
+
 // The theme's plain button: button text 13.0, padding 12 x 6, fill #E6E6E6
 // with the widget border at rest, the hovered and pressed borders drawn over
 // the toolkit's one border colour.
