@@ -80,14 +80,16 @@ void drop_partial_tail(std::string& s) {
 // Turns the raw decoded bytes of a read body into text. Runs off the I/O
 // thread: it touches every byte of a body of up to tens of MiB.
 void finish_body(HttpResult& r) {
-    if (!r.ok()) return;
-    auto& resp = r.response();
+    if (r.ok()) decode_body_text(r.response());
+}
+
+}  // namespace
+
+void decode_body_text(HttpResponse& resp) {
     if (!resp.body) return;
     if (resp.body_truncated) drop_partial_tail(*resp.body);
     if (!text::is_valid_utf8(*resp.body)) resp.body = text::sanitize_utf8(*resp.body);
 }
-
-}  // namespace
 
 std::string_view failure_message(HttpErrorKind kind) {
     switch (kind) {
@@ -459,6 +461,8 @@ common::Result<HttpClient> HttpClient::build(const Runtime& runtime, HttpClientO
 
 const HttpClientOptions& HttpClient::options() const { return impl_->options; }
 
+const RuntimeHandle& HttpClient::runtime() const { return impl_->runtime; }
+
 void HttpClient::get(std::string url, BodyRule rule, const std::shared_ptr<CancelScope>& scope,
                      std::function<void(HttpResult)> done) const {
     const RuntimeHandle& rt = impl_->runtime;
@@ -482,14 +486,46 @@ void HttpClient::get(std::string url, BodyRule rule, const std::shared_ptr<Cance
         std::make_unique<HttpTransfer>(impl_, std::move(url), std::move(rule), std::move(deliver)), scope);
 }
 
+void HttpClient::get_direct(std::string url, BodyRule rule, const std::shared_ptr<CancelScope>& scope,
+                            std::function<void(HttpResult)> done) const {
+    const RuntimeHandle& rt = impl_->runtime;
+    if (!is_http_url(url)) {
+        rt.post([scope, done = std::move(done)] {
+            if (scope && scope->cancelled()) return;
+            done(refused_scheme());
+        });
+        return;
+    }
+    Deliver deliver = [scope, done = std::move(done)](HttpResult r) {
+        if (scope && scope->cancelled()) return;
+        done(std::move(r));
+    };
+    rt.start_transfer(
+        std::make_unique<HttpTransfer>(impl_, std::move(url), std::move(rule), std::move(deliver)), scope);
+}
+
 HttpResult HttpClient::get_blocking(std::string url, BodyRule rule) const {
     if (!is_http_url(url)) return refused_scheme();
+    const RuntimeHandle& rt = impl_->runtime;
+    if (rt.on_io_thread()) {
+        // Nobody else drives the transfers while this thread waits.
+        auto slot = std::make_shared<std::optional<HttpResult>>();
+        Deliver deliver = [slot](HttpResult r) { slot->emplace(std::move(r)); };
+        const bool started = rt.start_transfer(
+            std::make_unique<HttpTransfer>(impl_, std::move(url), std::move(rule), std::move(deliver)), nullptr);
+        if (!started) return runtime_stopped();
+        rt.drive_until([&slot] { return slot->has_value(); });
+        if (!slot->has_value()) return runtime_stopped();
+        HttpResult r = std::move(**slot);
+        finish_body(r);
+        return r;
+    }
     auto promise = std::make_shared<std::promise<HttpResult>>();
     auto future = promise->get_future();
     // Delivered straight from the I/O thread, so this works even when every
     // worker is busy or blocked.
     Deliver deliver = [promise](HttpResult r) { promise->set_value(std::move(r)); };
-    const bool started = impl_->runtime.start_transfer(
+    const bool started = rt.start_transfer(
         std::make_unique<HttpTransfer>(impl_, std::move(url), std::move(rule), std::move(deliver)), nullptr);
     if (!started) return runtime_stopped();
     try {
