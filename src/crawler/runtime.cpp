@@ -1,6 +1,7 @@
 #include "crawler/runtime.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -119,7 +120,8 @@ public:
     bool drive_until(const std::function<bool()>& done,
                      std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt) {
         for (;;) {
-            if (done()) return true;
+            // A step first, even when `done` already holds: transfers just
+            // started go out now rather than after the caller's next round.
             if (!step()) return false;
             if (done()) return true;
             int timeout_ms = kIdlePollMs;
@@ -245,6 +247,8 @@ private:
     }
 
     void io_loop() {
+        // Named for profilers and debuggers.
+        pthread_setname_np(pthread_self(), "crawl-io");
         for (;;) {
             std::function<void()> hosted;
             {
@@ -276,6 +280,7 @@ private:
     }
 
     void worker_loop() {
+        pthread_setname_np(pthread_self(), "crawl-worker");
         for (;;) {
             std::function<void()> job;
             {
