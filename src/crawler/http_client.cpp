@@ -422,6 +422,18 @@ X509_STORE* load_roots(std::string_view pem_a, std::string_view pem_b) {
     return store;
 }
 
+// The built-in roots, parsed once per process (about a hundred and fifty
+// certificates: tens of milliseconds at every crawl start otherwise); each
+// client takes a reference. A client with extra test roots gets a store of
+// its own.
+X509_STORE* client_roots(std::string_view extra_pem) {
+    const std::string_view bundle(reinterpret_cast<const char*>(crawler_ca_bundle), crawler_ca_bundle_size);
+    if (!extra_pem.empty()) return load_roots(bundle, extra_pem);
+    static X509_STORE* const built_in = load_roots(bundle, {});
+    if (!built_in || X509_STORE_up_ref(built_in) != 1) return nullptr;
+    return built_in;
+}
+
 HttpError refused_scheme() { return HttpError{HttpErrorKind::Other, "only http and https URLs are requested"}; }
 HttpError runtime_stopped() { return HttpError{HttpErrorKind::Other, "the crawl runtime has stopped"}; }
 
@@ -446,9 +458,7 @@ common::Result<HttpClient> HttpClient::build(const Runtime& runtime, HttpClientO
         if (!next) return common::fail("request headers could not be built");
         impl->headers = next;
     }
-    impl->roots = load_roots(
-        std::string_view(reinterpret_cast<const char*>(crawler_ca_bundle), crawler_ca_bundle_size),
-        options.extra_ca_pem);
+    impl->roots = client_roots(options.extra_ca_pem);
     if (!impl->roots) return common::fail("the built-in root certificates could not be loaded");
     impl->options = std::move(options);
     if (!impl->options.extra_ca_pem.empty()) {
