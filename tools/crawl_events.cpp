@@ -244,14 +244,18 @@ public:
         : receiver_(std::move(receiver)), stop_(std::move(stop)), stop_after_(stop_after) {}
 
     // Called by the crawl after each batch of events: everything sent so far
-    // comes before this repaint.
+    // comes before this repaint. The printer is woken only for the end: it
+    // takes the rest every few milliseconds, so a crawl of thousands of
+    // pages a second does not pay a thread wake-up per repaint.
     void repaint() {
+        bool end = false;
         {
             std::lock_guard<std::mutex> lock(mu_);
             take_locked();
             pending_.emplace_back(std::nullopt);
+            end = end_taken_;
         }
-        cv_.notify_one();
+        if (end) cv_.notify_one();
     }
 
     // Prints until the final event and the repaint that follows it.
@@ -262,7 +266,7 @@ public:
             std::deque<std::optional<crawler::CrawlEvent>> batch;
             {
                 std::unique_lock<std::mutex> lock(mu_);
-                cv_.wait_for(lock, std::chrono::milliseconds(200), [&] { return !pending_.empty(); });
+                cv_.wait_for(lock, std::chrono::milliseconds(10), [&] { return end_taken_ && !pending_.empty(); });
                 // Events never followed by a repaint are printed all the same.
                 if (pending_.empty()) take_locked();
                 batch.swap(pending_);
@@ -292,6 +296,7 @@ private:
                 // The progress that closes a fetch carries no current URL.
                 if (stop_after_ && p->current_url.empty() && p->pages_done >= *stop_after_) stop_->store(true);
             }
+            if (std::holds_alternative<ev::Finished>(e) || std::holds_alternative<ev::Error>(e)) end_taken_ = true;
             pending_.emplace_back(std::move(e));
         }
     }
@@ -307,6 +312,7 @@ private:
     crawler::StopFlag stop_;
     std::optional<std::uint64_t> stop_after_;
     std::deque<std::optional<crawler::CrawlEvent>> pending_;
+    bool end_taken_ = false;  // Finished or Error is in pending_ or printed
 };
 
 }  // namespace
