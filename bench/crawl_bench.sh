@@ -188,16 +188,20 @@ EOF
 
 if [ "$SCALE" = 1 ]; then
     echo
-    echo "scale (crawl_events once per site, all cores):"
+    echo "scale (once per site and build, all cores):"
     : > "$WORK/results"
-    for site in k10 k100; do crawl_once crawl_events "$site" all > /dev/null; done
+    for site in k10 k100; do
+        for tool in crawl_events ${BASELINE:+baseline}; do crawl_once "$tool" "$site" all > /dev/null; done
+    done
     python3 - "$WORK/results" <<'EOF'
 import sys
-print("%8s %9s %12s %10s %14s" % ("pages", "seconds", "us/page", "peak_MiB", "peak_KiB/page"))
+print("%-13s %8s %9s %12s %12s %10s %14s" %
+      ("tool", "pages", "seconds", "us/page", "CPU_ms/page", "peak_MiB", "peak_KiB/page"))
 for line in open(sys.argv[1]):
     tool, site, cores, pages, secs, cpu, kib = line.split()
-    pages, secs, kib = int(pages), float(secs), int(kib)
-    print("%8d %9.2f %12.1f %10.1f %14.2f" % (pages, secs, 1e6 * secs / pages, kib / 1024, kib / pages))
+    pages, secs, cpu, kib = int(pages), float(secs), float(cpu), int(kib)
+    print("%-13s %8d %9.2f %12.1f %12.3f %10.1f %14.2f" %
+          (tool, pages, secs, 1e6 * secs / pages, 1000 * cpu / pages, kib / 1024, kib / pages))
 EOF
 fi
 
