@@ -86,8 +86,9 @@ public:
 
     // Runs `body` on the I/O thread and returns when it has ended, rethrowing
     // what escaped it. While `body` runs, transfers move on only while it
-    // waits through this runtime (join_next, get_blocking, sleep_for).
-    // Throws std::future_error when the runtime stops before `body` ran.
+    // waits through this runtime (join_next, get_blocking, sleep_for). For
+    // the runtime's owner, one body at a time. Throws std::future_error when
+    // the runtime stops before `body` ran.
     void run(std::function<void()> body) const;
 
     // Runs `job` on a worker. Dropped (destroyed unrun) once the runtime
