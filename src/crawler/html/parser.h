@@ -1,0 +1,43 @@
+#pragma once
+// HTML parsing for page extraction: the WHATWG tokenizer and tree
+// construction with scripting disabled (noscript content is markup), into a
+// Document. Every input yields a document, in time linear in its size.
+//
+// Browsers bound what hostile markup can make of the standard's algorithms,
+// and so do we, with the same kind of limits:
+//   - kMaxTreeDepth: below that many open elements new nodes go to the
+//     parent of the current node, as in Blink, so the tree never gets deeper;
+//     the stack of open elements itself keeps every element (end tags still
+//     match), but the standard's walks over it look at its top kMaxTreeDepth
+//     entries only.
+//   - kMaxActiveFormattingElements: the list of active formatting elements
+//     keeps at most that many entries after its last marker, dropping the
+//     earliest as the Noah's Ark clause does for three equal ones. Every
+//     run of text re-creates the unclosed ones, so this bounds the work a
+//     character costs.
+//   - the adoption agency algorithm's own loop limits.
+
+#include <cstddef>
+#include <string_view>
+
+#include "crawler/html/document.h"
+
+namespace crawler::html {
+
+inline constexpr std::size_t kMaxTreeDepth = 512;
+inline constexpr std::size_t kMaxActiveFormattingElements = 12;
+
+// Parses a whole page. The document keeps views into `html` unless the page
+// needed repair (CR line ends, invalid UTF-8), so `html` must outlive it.
+Document parse_document(std::string_view html);
+
+// The HTML fragment parsing algorithm with a context element of the given
+// local name and namespace, as for the html5lib fragment cases. The
+// fragment's nodes are the children of the document's html element.
+Document parse_fragment(std::string_view html, std::string_view context_name, Namespace context_ns);
+
+// The html element of a document (the fragment root of parse_fragment), or
+// kNoNode when there is none.
+NodeId html_element(const Document& doc);
+
+}  // namespace crawler::html
