@@ -1,5 +1,7 @@
 // The "in body" insertion mode and the adoption agency algorithm.
 
+#include <algorithm>
+
 #include "crawler/html/foreign.h"
 #include "crawler/html/parser.h"
 #include "crawler/html/tag_sets.h"
@@ -131,16 +133,13 @@ void TreeBuilder::in_body_start_tag(const Token& t) {
             // unless a special element other than address, div and p comes
             // first.
             frameset_ok_ = false;
-            const std::size_t floor = scan_floor();
-            for (std::size_t i = stack_.size(); i-- > floor;) {
-                const Open node = stack_[i];
-                const bool match = t.tag == Tag::Li ? node.is(Tag::Li) : (node.is(Tag::Dd) || node.is(Tag::Dt));
-                if (match) {
-                    generate_implied_end_tags(node.name);
-                    pop_until(static_cast<Tag>(node.name));
-                    break;
-                }
-                if (is_special(node) && !node.is(Tag::Address) && !node.is(Tag::Div) && !node.is(Tag::P)) break;
+            const std::int32_t item = t.tag == Tag::Li ? stack_.last_html(id(Tag::Li))
+                                                       : std::max(stack_.last_html(id(Tag::Dd)),
+                                                                  stack_.last_html(id(Tag::Dt)));
+            if (item >= 0 && item >= stack_.nearest(OpenElements::kListItemStop)) {
+                const NodeId node = stack_[static_cast<std::size_t>(item)].node;
+                generate_implied_end_tags(stack_[static_cast<std::size_t>(item)].name);
+                pop_until_node(node);
             }
             close_p_in_button_scope();
             insert_html_element(t);
@@ -433,18 +432,15 @@ void TreeBuilder::in_body_any_other_end_tag(const Token& t) {
     if (t.tag == Tag::Unknown) {
         // A name no element was ever created with matches nothing open.
         const auto it = doc_.name_ids_.find(t.name);
-        if (it == doc_.name_ids_.end()) name = kNoNode;
-        else name = it->second;
+        if (it == doc_.name_ids_.end()) return;
+        name = it->second;
     }
-    const std::size_t floor = scan_floor();
-    for (std::size_t i = stack_.size(); i-- > floor;) {
-        const Open node = stack_[i];
-        if (node.ns == Namespace::Html && node.name == name) {
-            generate_implied_end_tags(name);
-            return pop_until_node(node.node);
-        }
-        if (is_special(node)) return;
-    }
+    // The topmost element of that name closes, unless a special element
+    // stands above it.
+    const std::int32_t match = stack_.last_html(name);
+    if (match < 0 || match < stack_.nearest(OpenElements::kSpecial)) return;
+    generate_implied_end_tags(name);
+    pop_until_node(stack_[static_cast<std::size_t>(match)].node);
 }
 
 bool TreeBuilder::adoption_agency(std::uint32_t subject) {
@@ -479,7 +475,7 @@ bool TreeBuilder::adoption_agency(std::uint32_t subject) {
         // 4.7. The furthest block: the first special element above it.
         std::size_t fb_index = 0;
         for (std::size_t i = static_cast<std::size_t>(fe_index) + 1; i < stack_.size(); ++i) {
-            if (is_special(stack_[i])) {
+            if (stack_[i].below[OpenElements::kSpecial] == static_cast<std::int32_t>(i)) {
                 fb_index = i;
                 break;
             }
@@ -511,14 +507,14 @@ bool TreeBuilder::adoption_agency(std::uint32_t subject) {
             }
             if (entry < 0) {
                 doc_.nodes_[node].flags &= static_cast<std::uint16_t>(~kOpen);
-                stack_[node_index].node = kNoNode;
+                stack_.mark_removed(node_index);
                 continue;
             }
             const NodeId fresh = clone_element(node);
             doc_.nodes_[node].flags &= static_cast<std::uint16_t>(~(kOpen | kFormatting));
             doc_.nodes_[fresh].flags |= kOpen | kFormatting;
             formatting_[static_cast<std::size_t>(entry)] = fresh;
-            stack_[node_index].node = fresh;
+            stack_.replace(node_index, fresh);
             if (last_node == furthest_block) bookmark_after = fresh;
             doc_.detach(last_node);
             doc_.append_child(fresh, last_node);
@@ -548,16 +544,7 @@ bool TreeBuilder::adoption_agency(std::uint32_t subject) {
         doc_.nodes_[fresh].flags |= kOpen | kFormatting;
         // 4.19. The stack: without the formatting element and the removed
         // entries, the new element right after the furthest block.
-        std::size_t w = static_cast<std::size_t>(fe_index);
-        for (std::size_t r = w + 1; r < stack_.size(); ++r) {
-            if (stack_[r].node == kNoNode) continue;
-            stack_[w++] = stack_[r];
-            if (stack_[r].node == furthest_block) {
-                const Node& n = doc_.node(fresh);
-                stack_[w++] = Open{fresh, n.name, n.ns};
-            }
-        }
-        stack_.resize(w);
+        stack_.squeeze(static_cast<std::size_t>(fe_index), furthest_block, fresh);
     }
     return true;
 }

@@ -915,16 +915,17 @@ void TreeBuilder::foreign_content(const Token& t) {
         case TokenType::EndTag: {
             if (t.tag == Tag::Br || t.tag == Tag::P) break;
             // Any other end tag (an SVG script's end included): close the
-            // nearest open element of that name, or hand the token to the
-            // insertion mode once an HTML element is reached.
-            const std::size_t floor = scan_floor();
-            for (std::size_t i = stack_.size(); i-- > floor;) {
-                const Open& node = stack_[i];
-                if (i != stack_.size() - 1 && node.ns == Namespace::Html) return process(mode_, t);
-                if (i == 0) return;
-                if (ascii_iequals(doc_.name(node.node), t.name)) return pop_until_node(node.node);
-            }
-            return;
+            // topmost open element of that name, unless an HTML element comes
+            // first, which hands the token to the insertion mode.
+            if (stack_.size() == 1) return;
+            const auto key = doc_.name_ids_.find(t.name);
+            const std::uint32_t name = t.tag != Tag::Unknown ? id(t.tag)
+                                       : key != doc_.name_ids_.end() ? key->second
+                                                                     : 0;
+            const std::int32_t match = name != 0 ? stack_.last_foreign(name) : -1;
+            if (match > stack_.nearest(OpenElements::kHtmlElement))
+                return pop_until_node(stack_[static_cast<std::size_t>(match)].node);
+            return process(mode_, t);
         }
         case TokenType::EndOfFile:
             return;

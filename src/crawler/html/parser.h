@@ -5,16 +5,18 @@
 //
 // Browsers bound what hostile markup can make of the standard's algorithms,
 // and so do we, with the same kind of limits:
-//   - kMaxTreeDepth: below that many open elements new nodes go to the
-//     parent of the current node, as in Blink, so the tree never gets deeper;
-//     the stack of open elements itself keeps every element (end tags still
-//     match), but the standard's walks over it look at its top kMaxTreeDepth
-//     entries only.
+//   - kMaxTreeDepth: the stack of open elements holds at most that many
+//     elements, as the major engines bound the tree depth. An element that
+//     would open beyond it first closes the current node, so it becomes that
+//     node's sibling. No walk over the stack is then longer than the limit,
+//     and the tree is never deeper.
 //   - kMaxActiveFormattingElements: the list of active formatting elements
 //     keeps at most that many entries after its last marker, dropping the
-//     earliest as the Noah's Ark clause does for three equal ones. Every
-//     run of text re-creates the unclosed ones, so this bounds the work a
-//     character costs.
+//     earliest as the Noah's Ark clause does for three equal ones. Every run
+//     of text re-creates the unclosed ones, so this bounds the nodes a
+//     character can cost; and over a whole page re-creation stops after one
+//     element per kInputBytesPerReconstruction bytes of input, which keeps
+//     the tree of a crafted page near the size of an ordinary one.
 //   - the adoption agency algorithm's own loop limits.
 
 #include <cstddef>
@@ -25,7 +27,8 @@
 namespace crawler::html {
 
 inline constexpr std::size_t kMaxTreeDepth = 512;
-inline constexpr std::size_t kMaxActiveFormattingElements = 12;
+inline constexpr std::size_t kMaxActiveFormattingElements = 6;
+inline constexpr std::size_t kInputBytesPerReconstruction = 4;
 
 // Parses a whole page. The document keeps views into `html` unless the page
 // needed repair (CR line ends, invalid UTF-8), so `html` must outlive it.

@@ -25,8 +25,8 @@ std::string_view TreeBuilder::prepare_input(Document& doc, std::string_view html
 TreeBuilder::TreeBuilder(Document& doc, std::string_view html)
     : doc_(doc), tokenizer_(prepare_input(doc, html), doc.arena_) {
     const std::size_t input = html.size();
-    stack_.reserve(64);
-    doc_.nodes_.reserve(input / 24 + 16);
+    reconstruct_budget_ = input / kInputBytesPerReconstruction + 64;
+    doc_.nodes_.reserve(input / 16 + 16);
     doc_.pieces_.reserve(input / 48 + 16);
     doc_.attributes_.reserve(input / 48 + 16);
 }
@@ -45,7 +45,7 @@ void TreeBuilder::set_fragment_context(std::string_view name, Namespace ns) {
     context_node_ = doc_.add_node(NodeType::Element);
     doc_.nodes_[context_node_].name = name_id;
     doc_.nodes_[context_node_].ns = ns;
-    context_ = Open{context_node_, name_id, ns};
+    context_ = Open{context_node_, name_id, name_id, ns, -1, {}};
     if (ns == Namespace::Html) {
         switch (tag) {
             case Tag::Title:
@@ -164,23 +164,20 @@ void TreeBuilder::reprocess_characters(InsertionMode mode, std::string_view text
 // ---------------------------------------------------------------------------
 // The stack of open elements.
 
-TreeBuilder::Open TreeBuilder::adjusted_current() const {
+const TreeBuilder::Open& TreeBuilder::adjusted_current() const {
     if (fragment_ && stack_.size() == 1) return context_;
     return stack_.back();
 }
 
-void TreeBuilder::push(NodeId node) {
+void TreeBuilder::push(NodeId node, std::uint32_t key) {
     Node& n = doc_.nodes_[node];
     n.flags |= kOpen;
-    stack_.push_back({node, n.name, n.ns});
-    if (stack_.back().is(Tag::Template)) ++open_templates_;
+    stack_.push(node, n.name, key != 0 ? key : n.name, n.ns);
 }
 
 void TreeBuilder::pop() {
-    const Open& e = stack_.back();
-    doc_.nodes_[e.node].flags &= static_cast<std::uint16_t>(~kOpen);
-    if (e.is(Tag::Template)) --open_templates_;
-    stack_.pop_back();
+    doc_.nodes_[stack_.back().node].flags &= static_cast<std::uint16_t>(~kOpen);
+    stack_.pop();
 }
 
 void TreeBuilder::pop_until(Tag tag) {
@@ -208,93 +205,71 @@ void TreeBuilder::pop_until_node(NodeId node) {
     }
 }
 
-std::size_t TreeBuilder::scan_floor() const {
-    return stack_.size() > kMaxTreeDepth ? stack_.size() - kMaxTreeDepth : 0;
-}
-
 std::ptrdiff_t TreeBuilder::stack_index(NodeId node) const {
     if (!(doc_.node(node).flags & kOpen)) return -1;
-    const std::size_t floor = scan_floor();
-    for (std::size_t i = stack_.size(); i-- > floor;)
+    for (std::size_t i = stack_.size(); i-- > 0;)
         if (stack_[i].node == node) return static_cast<std::ptrdiff_t>(i);
     return -1;
+}
+
+void TreeBuilder::make_room() {
+    // At kMaxTreeDepth open elements the current node is closed before a new
+    // element opens, so the new element becomes its next sibling (with the
+    // side effects its end tag would have had on the lists of modes and of
+    // formatting elements).
+    if (stack_.size() < kMaxTreeDepth) return;
+    const Open closed = current();
+    pop();
+    if (closed.is(Tag::Template)) {
+        if (!template_modes_.empty()) template_modes_.pop_back();
+        clear_formatting_to_last_marker();
+    } else if (closed.is(Tag::Td) || closed.is(Tag::Th) || closed.is(Tag::Caption) || closed.is(Tag::Applet) ||
+               closed.is(Tag::Object) || closed.is(Tag::Marquee)) {
+        clear_formatting_to_last_marker();
+    }
+    reset_insertion_mode();
 }
 
 void TreeBuilder::remove_from_stack(NodeId node) {
     const std::ptrdiff_t i = stack_index(node);
     if (i < 0) return;
-    const Open e = stack_[static_cast<std::size_t>(i)];
-    doc_.nodes_[e.node].flags &= static_cast<std::uint16_t>(~kOpen);
-    if (e.is(Tag::Template)) --open_templates_;
-    stack_.erase(stack_.begin() + i);
+    doc_.nodes_[node].flags &= static_cast<std::uint16_t>(~kOpen);
+    stack_.erase(static_cast<std::size_t>(i));
 }
 
-bool TreeBuilder::is_special(const Open& e) const {
-    switch (e.ns) {
-        case Namespace::Html:
-            return (sets::flags(e.name) & sets::kSpecial) != 0;
-        case Namespace::MathMl:
-            return e.name == id(Tag::Mi) || e.name == id(Tag::Mo) || e.name == id(Tag::Mn) ||
-                   e.name == id(Tag::Ms) || e.name == id(Tag::Mtext) || e.name == id(Tag::AnnotationXml);
-        case Namespace::Svg:
-            return e.name == id(Tag::SvgForeignObject) || e.name == id(Tag::Desc) || e.name == id(Tag::Title);
-    }
-    return false;
-}
+namespace {
 
-// "Has an element in the specific scope": the element types that end the
-// search.
-bool TreeBuilder::is_scope_boundary(const Open& e, Scope scope) {
-    if (e.ns != Namespace::Html) {
-        if (scope == Scope::Table) return false;
-        if (e.ns == Namespace::MathMl)
-            return e.name == id(Tag::Mi) || e.name == id(Tag::Mo) || e.name == id(Tag::Mn) ||
-                   e.name == id(Tag::Ms) || e.name == id(Tag::Mtext) || e.name == id(Tag::AnnotationXml);
-        return e.name == id(Tag::SvgForeignObject) || e.name == id(Tag::Desc) || e.name == id(Tag::Title);
-    }
-    const bool base = (sets::flags(e.name) & sets::kScope) != 0;
+OpenElements::Category boundary_of(int scope) {
     switch (scope) {
-        case Scope::Default:
-            return base;
-        case Scope::ListItem:
-            return base || e.name == id(Tag::Ol) || e.name == id(Tag::Ul);
-        case Scope::Button:
-            return base || e.name == id(Tag::Button);
-        case Scope::Table:
-            break;
+        case 0:
+            return OpenElements::kDefaultScope;
+        case 1:
+            return OpenElements::kListItemScope;
+        case 2:
+            return OpenElements::kButtonScope;
+        default:
+            return OpenElements::kTableScope;
     }
-    return e.name == id(Tag::Html) || e.name == id(Tag::Table) || e.name == id(Tag::Template);
 }
 
+}  // namespace
+
+// "Has an element in the specific scope": the topmost element of that name
+// stands at or above the nearest boundary of the scope.
 bool TreeBuilder::in_scope(Tag tag, Scope scope) const {
-    const std::size_t floor = scan_floor();
-    for (std::size_t i = stack_.size(); i-- > floor;) {
-        const Open& e = stack_[i];
-        if (e.is(tag)) return true;
-        if (is_scope_boundary(e, scope)) return false;
-    }
-    return false;
+    const std::int32_t i = stack_.last_html(id(tag));
+    return i >= 0 && i >= stack_.nearest(boundary_of(static_cast<int>(scope)));
 }
 
 bool TreeBuilder::in_scope_any(std::initializer_list<Tag> tags, Scope scope) const {
-    const std::size_t floor = scan_floor();
-    for (std::size_t i = stack_.size(); i-- > floor;) {
-        const Open& e = stack_[i];
-        for (const Tag t : tags)
-            if (e.is(t)) return true;
-        if (is_scope_boundary(e, scope)) return false;
-    }
-    return false;
+    std::int32_t i = -1;
+    for (const Tag t : tags) i = std::max(i, stack_.last_html(id(t)));
+    return i >= 0 && i >= stack_.nearest(boundary_of(static_cast<int>(scope)));
 }
 
 bool TreeBuilder::node_in_scope(NodeId node) const {
-    const std::size_t floor = scan_floor();
-    for (std::size_t i = stack_.size(); i-- > floor;) {
-        const Open& e = stack_[i];
-        if (e.node == node) return true;
-        if (is_scope_boundary(e, Scope::Default)) return false;
-    }
-    return false;
+    const std::ptrdiff_t i = stack_index(node);
+    return i >= 0 && i >= stack_.nearest(OpenElements::kDefaultScope);
 }
 
 void TreeBuilder::generate_implied_end_tags(std::uint32_t except_name) {
@@ -333,65 +308,56 @@ void TreeBuilder::clear_stack_back_to(std::initializer_list<Tag> tags) {
     }
 }
 
-void TreeBuilder::reset_insertion_mode() {
-    const std::size_t floor = scan_floor();
-    for (std::size_t i = stack_.size(); i-- > floor;) {
-        const bool last = i == 0;
-        Open node = stack_[i];
-        if (last && fragment_) node = context_;
-        if (node.ns != Namespace::Html) {
-            if (last) break;
-            continue;
-        }
-        switch (static_cast<Tag>(node.name < kStaticNameCount ? node.name : 0)) {
-            case Tag::Td:
-            case Tag::Th:
-                if (!last) {
-                    mode_ = InsertionMode::InCell;
-                    return;
-                }
-                break;
-            case Tag::Tr:
-                mode_ = InsertionMode::InRow;
-                return;
-            case Tag::Tbody:
-            case Tag::Thead:
-            case Tag::Tfoot:
-                mode_ = InsertionMode::InTableBody;
-                return;
-            case Tag::Caption:
-                mode_ = InsertionMode::InCaption;
-                return;
-            case Tag::Colgroup:
-                mode_ = InsertionMode::InColumnGroup;
-                return;
-            case Tag::Table:
-                mode_ = InsertionMode::InTable;
-                return;
-            case Tag::Template:
-                mode_ = template_modes_.empty() ? InsertionMode::InBody : template_modes_.back();
-                return;
-            case Tag::Head:
-                if (!last) {
-                    mode_ = InsertionMode::InHead;
-                    return;
-                }
-                break;
-            case Tag::Body:
-                mode_ = InsertionMode::InBody;
-                return;
-            case Tag::Frameset:
-                mode_ = InsertionMode::InFrameset;
-                return;
-            case Tag::Html:
-                mode_ = head_ == kNoNode ? InsertionMode::BeforeHead : InsertionMode::AfterHead;
-                return;
-            default:
-                break;
-        }
-        if (last) break;
+std::optional<InsertionMode> TreeBuilder::mode_for(const Open& node, bool last) const {
+    if (node.ns != Namespace::Html) return std::nullopt;
+    switch (static_cast<Tag>(node.name < kStaticNameCount ? node.name : 0)) {
+        case Tag::Td:
+        case Tag::Th:
+            if (!last) return InsertionMode::InCell;
+            break;
+        case Tag::Tr:
+            return InsertionMode::InRow;
+        case Tag::Tbody:
+        case Tag::Thead:
+        case Tag::Tfoot:
+            return InsertionMode::InTableBody;
+        case Tag::Caption:
+            return InsertionMode::InCaption;
+        case Tag::Colgroup:
+            return InsertionMode::InColumnGroup;
+        case Tag::Table:
+            return InsertionMode::InTable;
+        case Tag::Template:
+            return template_modes_.empty() ? InsertionMode::InBody : template_modes_.back();
+        case Tag::Head:
+            if (!last) return InsertionMode::InHead;
+            break;
+        case Tag::Body:
+            return InsertionMode::InBody;
+        case Tag::Frameset:
+            return InsertionMode::InFrameset;
+        case Tag::Html:
+            return head_ == kNoNode ? InsertionMode::BeforeHead : InsertionMode::AfterHead;
+        default:
+            break;
     }
-    mode_ = InsertionMode::InBody;
+    return std::nullopt;
+}
+
+void TreeBuilder::reset_insertion_mode() {
+    // Only the elements the steps act on matter, so the walk follows the
+    // links between them; the bottom entry is the context element when
+    // parsing a fragment.
+    std::int32_t j = stack_.nearest(OpenElements::kModeSetter);
+    while (j > 0) {
+        if (const auto mode = mode_for(stack_[static_cast<std::size_t>(j)], false)) {
+            mode_ = *mode;
+            return;
+        }
+        j = stack_[static_cast<std::size_t>(j) - 1].below[OpenElements::kModeSetter];
+    }
+    const auto mode = fragment_ ? mode_for(context_, true) : (j == 0 ? mode_for(stack_[0], true) : std::nullopt);
+    mode_ = mode ? *mode : InsertionMode::InBody;
 }
 
 void TreeBuilder::close_the_cell() {
@@ -461,9 +427,10 @@ void TreeBuilder::reconstruct_formatting() {
         if (entry == kNoNode || (doc_.node(entry).flags & kOpen)) break;
         --i;
     }
-    for (; i < formatting_.size(); ++i) {
+    for (; i < formatting_.size() && reconstruct_budget_ > 0; ++i, --reconstruct_budget_) {
         const NodeId old = formatting_[i];
         const NodeId fresh = clone_element(old);
+        make_room();
         insert_at(appropriate_place(), fresh);
         push(fresh);
         doc_.nodes_[old].flags &= static_cast<std::uint16_t>(~kFormatting);
@@ -485,20 +452,12 @@ TreeBuilder::Place TreeBuilder::appropriate_place(std::optional<NodeId> override
                               (t.name == id(Tag::Table) || t.name == id(Tag::Tbody) || t.name == id(Tag::Tfoot) ||
                                t.name == id(Tag::Thead) || t.name == id(Tag::Tr));
     if (foster_parenting_ && table_target) {
-        std::ptrdiff_t last_template = -1;
-        std::ptrdiff_t last_table = -1;
-        const std::size_t floor = scan_floor();
-        for (std::size_t i = stack_.size(); i-- > floor;) {
-            if (last_template < 0 && stack_[i].is(Tag::Template)) last_template = static_cast<std::ptrdiff_t>(i);
-            if (stack_[i].is(Tag::Table)) {
-                last_table = static_cast<std::ptrdiff_t>(i);
-                break;
-            }
-        }
+        const std::int32_t last_template = stack_.last_html(id(Tag::Template));
+        const std::int32_t last_table = stack_.last_html(id(Tag::Table));
         if (last_template >= 0 && (last_table < 0 || last_template > last_table)) {
             place = {stack_[static_cast<std::size_t>(last_template)].node, kNoNode};
         } else if (last_table < 0) {
-            place = {stack_[floor].node, kNoNode};
+            place = {stack_[0].node, kNoNode};
         } else {
             const NodeId table = stack_[static_cast<std::size_t>(last_table)].node;
             const NodeId parent = doc_.node(table).parent;
@@ -507,10 +466,6 @@ TreeBuilder::Place TreeBuilder::appropriate_place(std::optional<NodeId> override
             else
                 place = {stack_[static_cast<std::size_t>(last_table) - 1].node, kNoNode};
         }
-    } else if (stack_.size() > kMaxTreeDepth && doc_.node(target).parent != kNoNode &&
-               doc_.node(doc_.node(target).parent).type == NodeType::Element) {
-        // Past the depth limit the node goes beside the current node.
-        place = {doc_.node(target).parent, kNoNode};
     }
     // 3. Inside a template: its contents instead.
     if (doc_.is(place.parent, Tag::Template)) place = {doc_.template_content(place.parent), kNoNode};
@@ -566,6 +521,7 @@ NodeId TreeBuilder::clone_element(NodeId element) {
 NodeId TreeBuilder::insert_html_element(const Token& t) { return insert_foreign_element(t, Namespace::Html); }
 
 NodeId TreeBuilder::insert_html_element(Tag tag) {
+    make_room();
     const Place place = appropriate_place();
     const NodeId element = create_element(tag);
     insert_at(place, element);
@@ -574,6 +530,7 @@ NodeId TreeBuilder::insert_html_element(Tag tag) {
 }
 
 NodeId TreeBuilder::insert_foreign_element(const Token& t, Namespace ns) {
+    make_room();
     const Place place = appropriate_place();
     std::uint32_t name = name_id(t);
     if (ns == Namespace::Svg) {
@@ -583,7 +540,7 @@ NodeId TreeBuilder::insert_foreign_element(const Token& t, Namespace ns) {
     }
     const NodeId element = create_element(t, ns, name);
     insert_at(place, element);
-    push(element);
+    push(element, name_id(t));
     return element;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "crawler/html/document.h"
+#include "crawler/html/open_elements.h"
 #include "crawler/html/tokenizer.h"
 
 namespace crawler::html {
@@ -53,14 +54,7 @@ public:
     void run();
 
 private:
-    // One entry of the stack of open elements, with the name and namespace
-    // at hand for the scope tests.
-    struct Open {
-        NodeId node;
-        std::uint32_t name;
-        Namespace ns;
-        bool is(Tag t) const { return ns == Namespace::Html && name == id(t); }
-    };
+    using Open = OpenElements::Entry;
     // "The appropriate place for inserting a node": inside parent, before
     // `before` (kNoNode: as its last child).
     struct Place {
@@ -107,20 +101,20 @@ private:
 
     // Stack of open elements.
     const Open& current() const { return stack_.back(); }
-    Open adjusted_current() const;
-    void push(NodeId node);
+    const Open& adjusted_current() const;
+    void push(NodeId node, std::uint32_t key = 0);
     void pop();
     void pop_until(Tag tag);                 // pops up to and including an HTML `tag`
     void pop_until_one_of(std::initializer_list<Tag> tags);
     void pop_until_node(NodeId node);
     void remove_from_stack(NodeId node);
+    void make_room();
     // Index of `node` in the stack, searched from the top; -1 when absent.
     std::ptrdiff_t stack_index(NodeId node) const;
-    std::size_t scan_floor() const;
     bool in_scope(Tag tag, Scope scope) const;
     bool in_scope_any(std::initializer_list<Tag> tags, Scope scope) const;
     bool node_in_scope(NodeId node) const;
-    bool has_open_template() const { return open_templates_ > 0; }
+    bool has_open_template() const { return stack_.last_html(id(Tag::Template)) >= 0; }
     void generate_implied_end_tags(std::uint32_t except_name = 0);
     void generate_all_implied_end_tags_thoroughly();
     void close_p_element();
@@ -152,28 +146,27 @@ private:
     void parse_raw_text(const Token& t, Tokenizer::State state);
     void add_missing_attributes(NodeId element, const Token& t);
     std::uint32_t name_id(const Token& t);
-    bool is_special(const Open& e) const;
-    static bool is_scope_boundary(const Open& e, Scope scope);
+    std::optional<InsertionMode> mode_for(const Open& node, bool last) const;
 
     Document& doc_;
     Tokenizer tokenizer_;
     InsertionMode mode_ = InsertionMode::Initial;
     InsertionMode original_mode_ = InsertionMode::Initial;
     std::vector<InsertionMode> template_modes_;
-    std::vector<Open> stack_;
+    OpenElements stack_;
     std::vector<NodeId> formatting_;  // kNoNode is a marker
     NodeId head_ = kNoNode;
     NodeId form_ = kNoNode;
     bool frameset_ok_ = true;
     bool foster_parenting_ = false;
     bool skip_newline_ = false;
-    std::size_t open_templates_ = 0;
+    std::size_t reconstruct_budget_ = 0;  // elements reconstruction may still create
     std::unordered_map<NodeId, std::unordered_set<std::string_view>> merged_names_;
     std::vector<std::string_view> pending_table_text_;
     bool pending_table_text_has_non_space_ = false;
     // Fragment parsing: the context element, when there is one.
     bool fragment_ = false;
-    Open context_{kNoNode, 0, Namespace::Html};
+    Open context_{};
     NodeId context_node_ = kNoNode;
 };
 
