@@ -14,12 +14,14 @@ endif()
 
 orvane_library(app
   SOURCES
+    ${S}/app/export_actions.cpp
+    ${S}/app/export_buttons.cpp
     ${S}/app/fonts.cpp
     ${S}/app/frame_update.cpp
     ${S}/app/gl_textures.cpp
     ${S}/app/icons.cpp
     ${S}/app/images.cpp
-    ${S}/app/pending_exports.cpp
+    ${S}/app/native_save_dialog.cpp
     ${S}/app/pending_windows.cpp
     ${S}/app/theme.cpp
     ${S}/app/widget_text.cpp

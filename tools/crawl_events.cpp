@@ -27,7 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/text.h"
-#include "crawler/channel.h"
+#include "crawler/crawl.h"
 #include "crawler/records.h"
 
 namespace {
@@ -313,8 +313,8 @@ int main(int argc, char** argv) {
     auto* printer = new Printer(std::move(receiver), stop, o.stop_after_pages);
     if (o.stop_after_pages && *o.stop_after_pages == 0) stop->store(true);
 
-    crawler::start_crawl_thread(o.url, o.max_pages, o.external, std::move(config), stop, std::move(sender),
-                                [printer] { printer->repaint(); });
+    crawler::start_crawl_thread(crawler::CrawlJob{o.url, o.max_pages, o.external, std::move(config), stop,
+                                                  std::move(sender), [printer] { printer->repaint(); }});
     printer->run();
     std::fflush(stdout);
     // The crawl thread may still be shutting its runtime down; leave without

@@ -2,6 +2,8 @@
 // The per-page audits: each turns one crawled HTML page into one audit row.
 // They run on the GUI thread for every page as it arrives, so they stay
 // cheap: one pass over each text, no allocation beyond the row they return.
+// Implemented by meta_audit.cpp, onpage_audit.cpp (with the URL comparison
+// helpers) and speed_url_audit.cpp.
 
 #include <string_view>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audit/duplicate_index.h"
-#include "audit/keys.h"
+#include "audit/text_map.h"
 #include "audit/site_audits.h"
 
 namespace audit {

@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "audit/keys.h"
 #include "audit/site_audits.h"
+#include "audit/text_map.h"
+#include "audit/url_flags.h"
 #include "crawler/url_helpers.h"
 
 namespace audit {
@@ -17,34 +18,18 @@ void reconcile_canonical_conflicts(std::span<OnPageAuditRow> onpage_rows,
                                    std::span<const crawler::CrawledPage> pages,
                                    std::span<const crawler::RedirectLink> redirects,
                                    std::span<const crawler::BrokenLink> broken) {
-    // One map from URL key to the lists it occurs in.
-    enum : std::uint8_t { kBroken = 1, kRedirect = 2, kNoindex = 4 };
-    detail::TextMap<std::uint8_t> seen(broken.size() + redirects.size());
-    const auto mark = [&seen](const std::string& key, std::uint8_t flag) {
-        *seen.try_emplace(key, 0).first |= flag;
-    };
-
-    for (const auto& b : broken) mark(crawler::url_key(b.url), kBroken);
-    for (const auto& r : redirects) {
-        const std::string from = crawler::url_key(r.requested);
-        // Only a trailing slash or letter case changed: the canonical still
-        // names the page the redirect lands on.
-        if (from == crawler::url_key(r.final_url)) continue;
-        mark(from, kRedirect);
-    }
-    for (const auto& p : pages) {
-        if (p.noindex) mark(crawler::url_key(p.url), kNoindex);
-    }
+    // A redirect that only changes a trailing slash or letter case does not
+    // count: the canonical still names the page the redirect lands on.
+    const detail::UrlFlags flags(crawler::url_key, pages, broken, redirects);
 
     for (OnPageAuditRow& row : onpage_rows) {
         if (row.canonical.empty()) continue;
-        const std::uint8_t* flags = seen.find(crawler::url_key(row.canonical));
-        if (flags == nullptr) continue;
-        if (*flags & kBroken) {
+        const std::uint8_t f = flags.of(row.canonical);
+        if (f & detail::kUrlBroken) {
             row.canonical_status = CanonicalStatus::PointsToError;
-        } else if (*flags & kRedirect) {
+        } else if (f & detail::kUrlRedirected) {
             row.canonical_status = CanonicalStatus::PointsToRedirect;
-        } else if (*flags & kNoindex) {
+        } else if (f & detail::kUrlNoindex) {
             row.canonical_status = CanonicalStatus::PointsToNoindex;
         }
     }

@@ -2,6 +2,10 @@
 // Audit row types and their status enumerations with display labels. The
 // per-page audits make these rows; the site-wide passes update them; the
 // views and the exports read them.
+//
+// The audit module's namespaces: audit (per-page audits in audit.h, site-wide
+// passes in site_audits.h) and its units audit::images (images/),
+// audit::wordpress (wordpress/) and audit::sitemap (sitemap/).
 
 #include <array>
 #include <cstdint>
@@ -118,7 +122,7 @@ struct HealthSummary {
 
 }  // namespace audit
 
-namespace images {
+namespace audit::images {
 
 struct ImageAuditIssue {
     std::string page_url;
@@ -130,9 +134,9 @@ struct ImageAuditIssue {
     bool missing_dimensions = false;
 };
 
-}  // namespace images
+}  // namespace audit::images
 
-namespace wordpress {
+namespace audit::wordpress {
 
 enum class WpCheckStatus : std::uint8_t { Ok = 0, Warning = 1, Critical = 2, Info = 3 };
 
@@ -149,9 +153,9 @@ struct WpCheckItem {
     std::string recommendation;
 };
 
-}  // namespace wordpress
+}  // namespace audit::wordpress
 
-namespace sitemap {
+namespace audit::sitemap {
 
 enum class SitemapIssueKind : std::uint8_t {
     MissingFromSitemap = 0,
@@ -175,4 +179,11 @@ struct SitemapCrossCheckItem {
     SitemapIssueKind kind = SitemapIssueKind::MissingFromSitemap;
 };
 
-}  // namespace sitemap
+}  // namespace audit::sitemap
+
+// Short names for the unit namespaces, usable everywhere: the operations
+// read as their units call them (sitemap::generate_sitemap_xml,
+// images::audit_page_images, wordpress::build_wp_audit_checks).
+namespace images = audit::images;
+namespace wordpress = audit::wordpress;
+namespace sitemap = audit::sitemap;

@@ -3,7 +3,8 @@
 // body text, canonical and hreflang findings that only the whole crawl can
 // settle, and the health score. Each pass changes only the rows it is given,
 // runs in time linear in its inputs (hash maps, never pairwise comparison)
-// and never fails.
+// and never fails. Implemented by duplicates.cpp (duplicates), reconcile.cpp
+// (canonical and hreflang) and health.cpp (the score).
 
 #include <cstdint>
 #include <optional>

@@ -8,7 +8,6 @@ namespace text {
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 
-inline bool is_cont(unsigned char b) { return (b & 0xC0) == 0x80; }
 inline bool is_ascii_white_space(unsigned char b) { return b == 0x20 || (b >= 0x09 && b <= 0x0D); }
 }  // namespace
 

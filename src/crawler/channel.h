@@ -99,10 +99,4 @@ inline StopFlag make_stop_flag() { return std::make_shared<std::atomic<bool>>(fa
 // window is gone (the GUI side guarantees that).
 using RepaintHandle = std::function<void()>;
 
-// Starts one detached crawl thread and returns at once. max_pages of
-// UINT64_MAX means unlimited.
-void start_crawl_thread(std::string start_url, std::uint64_t max_pages, bool check_external_links,
-                        CrawlConfig config, StopFlag stop_flag, EventSender events,
-                        RepaintHandle ctx);
-
 }  // namespace crawler

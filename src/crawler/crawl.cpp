@@ -27,18 +27,11 @@ constexpr std::string_view kUnknownFoundOn = "(Unknown)";
 
 class Crawl {
 public:
-    Crawl(const Runtime& runtime, Url base, HttpClient page_client, std::uint64_t max_pages,
-          bool check_external_links, const CrawlConfig& config, const StopFlag& stop_flag,
-          const EventSender& events, const RepaintHandle& ctx)
+    Crawl(const Runtime& runtime, const CrawlJob& job, Url base, HttpClient page_client)
         : runtime_(runtime),
+          job_(job),
           base_(std::move(base)),
           page_client_(std::move(page_client)),
-          max_pages_(max_pages),
-          check_external_links_(check_external_links),
-          config_(config),
-          stop_flag_(stop_flag),
-          events_(events),
-          ctx_(ctx),
           fetches_(runtime) {}
 
     // Everything after the clients are built.
@@ -63,12 +56,12 @@ public:
 private:
     // The user's stop, or a GUI that no longer listens.
     bool should_stop() const {
-        return (stop_flag_ && stop_flag_->load()) || events_.receiver_closed();
+        return (job_.stop_flag && job_.stop_flag->load()) || job_.events.receiver_closed();
     }
 
-    void send(CrawlEvent ev) { events_.send(std::move(ev)); }
+    void send(CrawlEvent ev) { job_.events.send(std::move(ev)); }
     void repaint() {
-        if (ctx_) ctx_();
+        if (job_.repaint) job_.repaint();
     }
 
     void send_progress(std::string current_url) {
@@ -78,22 +71,22 @@ private:
     }
 
     void loop(const StopCheck& stop_check) {
-        const std::size_t limit = config_.delay_ms == 0 ? kMaxInFlight : kMaxInFlightWithDelay;
+        const std::size_t limit = job_.config.delay_ms == 0 ? kMaxInFlight : kMaxInFlightWithDelay;
         for (;;) {
             if (should_stop()) return;
-            if (queue_.empty() && fetches_.empty() && !seeded_ && pages_done_ < max_pages_) {
+            if (queue_.empty() && fetches_.empty() && !seeded_ && pages_done_ < job_.max_pages) {
                 seeded_ = true;
                 seed_from_sitemaps(page_client_, base_, seen_, queue_, found_on_, stop_check);
             }
 
-            while (fetches_.len() < limit && fetches_.len() + pages_done_ < max_pages_ && !queue_.empty()) {
+            while (fetches_.len() < limit && fetches_.len() + pages_done_ < job_.max_pages && !queue_.empty()) {
                 Url url = std::move(queue_.front());
                 queue_.pop_front();
                 std::string key = url.str();
                 const auto found = found_on_.find(key);
                 std::string found_on = found != found_on_.end() ? found->second : std::string(kUnknownFoundOn);
                 send_progress(std::move(key));
-                if (config_.delay_ms != 0) Runtime::sleep_for(politeness_delay());
+                if (job_.config.delay_ms != 0) Runtime::sleep_for(politeness_delay());
                 spawn_fetch(fetches_, std::move(url), std::move(found_on), page_client_);
             }
 
@@ -109,7 +102,7 @@ private:
     std::chrono::milliseconds politeness_delay() const {
         constexpr auto kLongest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
         using Rep = std::chrono::milliseconds::rep;
-        return std::chrono::milliseconds(static_cast<Rep>(std::min(config_.delay_ms, kLongest)));
+        return std::chrono::milliseconds(static_cast<Rep>(std::min(job_.config.delay_ms, kLongest)));
     }
 
     void handle(FetchOutcome outcome) {
@@ -146,7 +139,7 @@ private:
         ++redirect_count_;
     }
 
-    void merge_site_signals(const wordpress::WpPageSignals& page, const std::optional<std::string>& cache_header) {
+    void merge_site_signals(const WpPageSignals& page, const std::optional<std::string>& cache_header) {
         if (page.is_wordpress) signals_.is_wordpress = true;
         if (!signals_.wp_version) signals_.wp_version = page.wp_version;
         if (!signals_.seo_plugin) signals_.seo_plugin = page.seo_plugin;
@@ -183,13 +176,13 @@ private:
             if (same_site(base_, link)) {
                 ++inlinks_[key];
                 ++internal_links;
-                if (!is_non_html_asset(link) && !should_exclude_url(key, config_.exclude_patterns) &&
+                if (!is_non_html_asset(link) && !should_exclude_url(key, job_.config.exclude_patterns) &&
                     seen_.insert(key).second) {
                     found_on_.emplace(key, url);
                     depth_.emplace(key, depth + 1);
                     queue_.push_back(std::move(link));
                 }
-            } else if (check_external_links_ && external_seen_.size() < kMaxExternalLinks &&
+            } else if (job_.check_external_links && external_seen_.size() < kMaxExternalLinks &&
                        external_seen_.insert(key).second) {
                 external_.emplace_back(std::move(link), url);
             }
@@ -197,35 +190,16 @@ private:
         const auto in = inlinks_.find(url);
         const std::uint64_t inlinks = in != inlinks_.end() ? in->second : 0;
 
+        // The facts pass over whole; the links were walked above.
         CrawledPage p;
+        static_cast<PageFacts&>(p) = std::move(ex);
         p.url = std::move(url);
-        p.title = std::move(ex.title);
-        p.meta_description = std::move(ex.meta_description);
-        p.og_title = std::move(ex.og_title);
-        p.og_description = std::move(ex.og_description);
-        p.og_image = std::move(ex.og_image);
-        p.twitter_card = std::move(ex.twitter_card);
-        p.mixed_content = std::move(ex.mixed_content);
-        p.schema_types = std::move(ex.schema_types);
-        p.schema_errors = std::move(ex.schema_errors);
-        p.hreflang = std::move(ex.hreflang);
-        p.generic_anchors = std::move(ex.generic_anchors);
-        p.images = std::move(ex.images);
-        p.canonical = std::move(ex.canonical);
         p.response_ms = page.response_ms;
         p.size = page.size;
-        p.h1_count = ex.h1_count;
-        p.word_count = ex.word_count;
-        p.content_hash = ex.content_hash;
         p.internal_links = internal_links;
         p.inlinks = inlinks;
         p.depth = depth;
-        p.render_blocking_scripts = ex.render_blocking_scripts;
-        p.images_not_lazy = ex.images_not_lazy;
         p.status = page.status;
-        p.heading_skip = ex.heading_skip;
-        p.noindex = ex.noindex;
-        p.has_viewport = ex.has_viewport;
         p.hsts = page.hsts;
         p.x_content_type_options = page.x_content_type_options;
         send(event::Page{std::move(p)});
@@ -233,7 +207,7 @@ private:
 
     void finish() {
         fetches_.abort_all();
-        if (check_external_links_ && !should_stop() && !external_.empty()) {
+        if (job_.check_external_links && !should_stop() && !external_.empty()) {
             run_external_checks(runtime_, page_client_, external_,
                                 [this](BrokenLink link) { send(event::BrokenLink{std::move(link)}); });
         }
@@ -251,14 +225,9 @@ public:
 
 private:
     const Runtime& runtime_;
+    const CrawlJob& job_;
     const Url base_;
     const HttpClient page_client_;
-    const std::uint64_t max_pages_;
-    const bool check_external_links_;
-    const CrawlConfig& config_;
-    const StopFlag& stop_flag_;
-    const EventSender& events_;
-    const RepaintHandle& ctx_;
 
     std::deque<Url> queue_;
     std::unordered_set<std::string> seen_;
@@ -280,35 +249,33 @@ private:
 
 }  // namespace
 
-void send_crawl_error(const EventSender& events, const RepaintHandle& ctx, std::string message) {
+void send_crawl_error(const EventSender& events, const RepaintHandle& repaint, std::string message) {
     events.send(event::Error{std::move(message)});
     try {
-        if (ctx) ctx();
+        if (repaint) repaint();
     } catch (...) {
     }
 }
 
-void run_crawl(const Runtime& runtime, const std::string& start_url, std::uint64_t max_pages,
-               bool check_external_links, const CrawlConfig& config, const StopFlag& stop_flag,
-               const EventSender& events, const RepaintHandle& ctx) {
+void run_crawl(const Runtime& runtime, const CrawlJob& job) {
+    const auto fail = [&job](std::string message) { send_crawl_error(job.events, job.repaint, std::move(message)); };
     std::optional<Crawl> crawl;
     try {
-        auto start = normalize_start_url(start_url);
-        if (!start) return send_crawl_error(events, ctx, start.error());
+        auto start = normalize_start_url(job.start_url);
+        if (!start) return fail(start.error());
         Url base = clean_url(std::move(start).value());
 
-        auto page_client = HttpClient::build(runtime, page_client_options(config.user_agent));
-        if (!page_client) return send_crawl_error(events, ctx, "HTTP client error: " + page_client.error());
-        auto discovery = HttpClient::build(runtime, discovery_client_options(config.user_agent));
+        auto page_client = HttpClient::build(runtime, page_client_options(job.config.user_agent));
+        if (!page_client) return fail("HTTP client error: " + page_client.error());
+        auto discovery = HttpClient::build(runtime, discovery_client_options(job.config.user_agent));
         const HttpClient& discovery_client = discovery ? discovery.value() : page_client.value();
 
-        crawl.emplace(runtime, std::move(base), page_client.value(), max_pages, check_external_links, config,
-                      stop_flag, events, ctx);
+        crawl.emplace(runtime, job, std::move(base), page_client.value());
         crawl->run(discovery_client);
     } catch (const std::exception& e) {
-        if (!crawl || !crawl->finished_sent()) send_crawl_error(events, ctx, std::string("Crawl failed: ") + e.what());
+        if (!crawl || !crawl->finished_sent()) fail(std::string("Crawl failed: ") + e.what());
     } catch (...) {
-        if (!crawl || !crawl->finished_sent()) send_crawl_error(events, ctx, "Crawl failed: unexpected error");
+        if (!crawl || !crawl->finished_sent()) fail("Crawl failed: unexpected error");
     }
 }
 

@@ -20,16 +20,31 @@ inline constexpr std::size_t kMaxInFlightWithDelay = 2;
 // Links to other sites collected per crawl.
 inline constexpr std::size_t kMaxExternalLinks = 150;
 
+// One crawl: what to crawl and where to report. max_pages of UINT64_MAX
+// means unlimited.
+struct CrawlJob {
+    std::string start_url;
+    std::uint64_t max_pages = UINT64_MAX;
+    bool check_external_links = false;
+    CrawlConfig config;
+    StopFlag stop_flag;
+    EventSender events;
+    RepaintHandle repaint;
+};
+
+// Starts one detached crawl thread that runs the job with its own runtime,
+// and returns at once. Every way out of the thread, a failed start
+// included, leaves a final event behind.
+void start_crawl_thread(CrawlJob job);
+
 // Runs the crawl on the calling thread, its fetches on `runtime`, until the
 // final events are sent. A start that fails sends `Error` alone; a fault
 // inside the crawl sends `Error` too. Never throws. The crawl ends early
 // when the stop flag is set or the receiving end of `events` is closed.
-void run_crawl(const Runtime& runtime, const std::string& start_url, std::uint64_t max_pages,
-               bool check_external_links, const CrawlConfig& config, const StopFlag& stop_flag,
-               const EventSender& events, const RepaintHandle& ctx);
+void run_crawl(const Runtime& runtime, const CrawlJob& job);
 
 // Sends `Error` with the message, then asks for a repaint (a repaint handle
 // that fails is ignored): how a crawl that cannot go on ends.
-void send_crawl_error(const EventSender& events, const RepaintHandle& ctx, std::string message);
+void send_crawl_error(const EventSender& events, const RepaintHandle& repaint, std::string message);
 
 }  // namespace crawler

@@ -7,7 +7,6 @@
 #include <thread>
 #include <utility>
 
-#include "crawler/channel.h"
 #include "crawler/crawl.h"
 #include "crawler/runtime.h"
 
@@ -15,40 +14,35 @@ namespace crawler {
 
 namespace {
 
-void crawl_thread_body(const std::string& start_url, std::uint64_t max_pages, bool check_external_links,
-                       const CrawlConfig& config, const StopFlag& stop_flag, const EventSender& events,
-                       const RepaintHandle& ctx) {
+void crawl_thread_body(const CrawlJob& job) {
     try {
         auto runtime = Runtime::create();
-        if (!runtime) return send_crawl_error(events, ctx, "Failed to start async runtime: " + runtime.error());
-        run_crawl(*runtime.value(), start_url, max_pages, check_external_links, config, stop_flag, events, ctx);
+        if (!runtime) {
+            return send_crawl_error(job.events, job.repaint, "Failed to start async runtime: " + runtime.error());
+        }
+        run_crawl(*runtime.value(), job);
         // The runtime shuts down here: fetches still held are dropped.
     } catch (const std::exception& e) {
-        send_crawl_error(events, ctx, std::string("Crawl failed: ") + e.what());
+        send_crawl_error(job.events, job.repaint, std::string("Crawl failed: ") + e.what());
     } catch (...) {
-        send_crawl_error(events, ctx, "Crawl failed: unexpected error");
+        send_crawl_error(job.events, job.repaint, "Crawl failed: unexpected error");
     }
 }
 
 }  // namespace
 
-void start_crawl_thread(std::string start_url, std::uint64_t max_pages, bool check_external_links,
-                        CrawlConfig config, StopFlag stop_flag, EventSender events, RepaintHandle ctx) {
+void start_crawl_thread(CrawlJob job) {
     // Kept for the report should the thread not start: the thread's own
     // copies are gone with the failed start.
-    const EventSender error_events = events;
-    const RepaintHandle error_ctx = ctx;
+    const EventSender error_events = job.events;
+    const RepaintHandle error_repaint = job.repaint;
     try {
-        std::thread worker([start_url = std::move(start_url), max_pages, check_external_links,
-                            config = std::move(config), stop_flag = std::move(stop_flag), events = std::move(events),
-                            ctx = std::move(ctx)] {
-            crawl_thread_body(start_url, max_pages, check_external_links, config, stop_flag, events, ctx);
-        });
+        std::thread worker([job = std::move(job)] { crawl_thread_body(job); });
         worker.detach();
     } catch (const std::exception& e) {
-        send_crawl_error(error_events, error_ctx, std::string("Failed to start crawl thread: ") + e.what());
+        send_crawl_error(error_events, error_repaint, std::string("Failed to start crawl thread: ") + e.what());
     } catch (...) {
-        send_crawl_error(error_events, error_ctx, "Failed to start crawl thread");
+        send_crawl_error(error_events, error_repaint, "Failed to start crawl thread");
     }
 }
 

@@ -24,8 +24,9 @@ void run_external_checks(const Runtime& runtime, const HttpClient& page_client,
                          const std::vector<ExternalLink>& links,
                          const std::function<void(BrokenLink)>& on_broken) {
     JoinSet<std::optional<BrokenLink>> checks(runtime);
-    for (const auto& [link, found_on] : links) {
-        checks.spawn([link, found_on, client = page_client](Promise<std::optional<BrokenLink>> promise) {
+    for (const ExternalLink& external : links) {
+        checks.spawn([link = external.first, found_on = external.second,
+                      client = page_client](Promise<std::optional<BrokenLink>> promise) {
             check_external_link(link, found_on, client, std::move(promise));
         });
     }

@@ -472,7 +472,7 @@ PageExtract extract_page_data(const Url& page_url, std::string_view html) {
         if (tree.document()) collector.walk(tree.document());
         out = collector.finish(page_url);
     }
-    out.wp_page_signals = wordpress::detect_wp_signals_from_html(html);
+    out.wp_page_signals = detect_wp_signals_from_html(html);
     return out;
 }
 

@@ -12,8 +12,6 @@
 #include <variant>
 #include <vector>
 
-#include "audit/wordpress/signals.h"
-
 namespace crawler {
 
 enum class UserAgentPreset : std::uint8_t {
@@ -77,8 +75,10 @@ struct ImageInfo {
     friend bool operator==(const ImageInfo&, const ImageInfo&) = default;
 };
 
-struct CrawledPage {
-    std::string url;
+// What a page's own HTML says, as page extraction finds it. Page extraction
+// (PageExtract) and the crawl's page record (CrawledPage) both are one, so
+// the facts pass from one to the other in a single move.
+struct PageFacts {
     std::string title;
     std::string meta_description;
     std::string og_title;
@@ -92,20 +92,26 @@ struct CrawledPage {
     std::vector<std::string> generic_anchors;
     std::vector<ImageInfo> images;
     std::optional<std::string> canonical;
-    std::uint64_t response_ms = 0;
-    std::uint64_t size = 0;
     std::uint64_t h1_count = 0;
     std::uint64_t word_count = 0;
     std::uint64_t content_hash = 0;
-    std::uint64_t internal_links = 0;
-    std::uint64_t inlinks = 0;
-    std::uint64_t depth = 0;
     std::uint64_t render_blocking_scripts = 0;
     std::uint64_t images_not_lazy = 0;
-    std::uint16_t status = 0;
     bool heading_skip = false;
     bool noindex = false;
     bool has_viewport = false;
+};
+
+// One crawled page of the site: its facts plus what the fetch and the crawl
+// around it learned.
+struct CrawledPage : PageFacts {
+    std::string url;
+    std::uint64_t response_ms = 0;
+    std::uint64_t size = 0;
+    std::uint64_t internal_links = 0;
+    std::uint64_t inlinks = 0;
+    std::uint64_t depth = 0;
+    std::uint16_t status = 0;
     bool hsts = false;
     bool x_content_type_options = false;
 };
@@ -141,7 +147,18 @@ struct RobotsAudit {
     std::vector<std::string> allow_rules;
 };
 
-using wordpress::WordPressSiteSignals;
+// What the crawl learned about WordPress on the site: the first version and
+// SEO plug-in any page showed, the first cache header, and the end-phase
+// probes of the WordPress endpoints.
+struct WordPressSiteSignals {
+    std::optional<std::string> wp_version;
+    std::optional<std::string> seo_plugin;
+    std::optional<std::string> cache_header;  // "{name}: {value}"
+    bool is_wordpress = false;
+    bool sitemap_index_ok = false;
+    bool wp_sitemap_ok = false;
+    bool xmlrpc_reachable = false;
+};
 
 // Crawl events, in variant order.
 namespace event {

@@ -47,7 +47,7 @@ TEST_F(FilesTest, FailedStepLeavesOldFileAndNoTemporary) {
                                                        {"rename", WriteStep::Rename}};
     for (const auto& [step, expected] : steps) {
         SCOPED_TRACE(step);
-        common::set_write_fault_hook([step](std::string_view s) { return s == step ? ENOSPC : 0; });
+        common::set_write_fault_hook([step = step](std::string_view s) { return s == step ? ENOSPC : 0; });
         WriteStep failed = WriteStep::None;
         const auto r = common::write_file_atomic(p, "new", &failed);
         ASSERT_FALSE(r.ok());

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "crawler/crawl.h"
+
 namespace testsupport {
 
 namespace {
@@ -140,8 +142,8 @@ CrawlLog run_crawl(CrawlRequest request) {
         shared->cv.notify_all();
         if (extra) extra();
     };
-    crawler::start_crawl_thread(request.url, request.max_pages, request.external, request.config, shared->stop,
-                                std::move(sender), std::move(repaint));
+    crawler::start_crawl_thread(crawler::CrawlJob{request.url, request.max_pages, request.external, request.config,
+                                                  shared->stop, std::move(sender), std::move(repaint)});
 
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     std::unique_lock<std::mutex> lock(shared->mu);

@@ -5,7 +5,7 @@
 #include "common/text.h"
 #include "crawler/url.h"
 
-namespace images {
+namespace audit::images {
 
 namespace {
 
@@ -93,4 +93,4 @@ std::vector<ImageAuditIssue> audit_page_images(const crawler::CrawledPage& page)
     return issues;
 }
 
-}  // namespace images
+}  // namespace audit::images

@@ -11,7 +11,7 @@
 #include "audit/rows.h"
 #include "crawler/records.h"
 
-namespace images {
+namespace audit::images {
 
 // One entry per image with at least one problem, in document order.
 std::vector<ImageAuditIssue> audit_page_images(const crawler::CrawledPage& page);
@@ -25,4 +25,4 @@ std::optional<std::string> extract_image_extension(std::string_view image_url);
 // lower-case form.
 bool is_legacy_raster_format(std::string_view extension);
 
-}  // namespace images
+}  // namespace audit::images

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <string>
 
-#include "audit/keys.h"
 #include "audit/sitemap/robots_rules.h"
 #include "audit/sitemap/sitemap.h"
+#include "audit/url_flags.h"
 
-namespace sitemap {
+namespace audit::sitemap {
 
 namespace {
 
@@ -32,31 +32,12 @@ std::vector<SitemapCrossCheckItem> compute_sitemap_cross_check(
     std::span<const crawler::CrawledPage> pages, std::span<const crawler::BrokenLink> broken,
     std::span<const crawler::RedirectLink> redirects, std::span<const std::string> live_sitemap_urls,
     const std::optional<crawler::RobotsAudit>& robots) {
-    // One map from key to the lists it occurs in: a single lookup answers
-    // every membership question about a URL.
-    enum : std::uint8_t { kListed = 1, kBroken = 2, kRedirect = 4, kNoindex = 8 };
-    audit::detail::TextMap<std::uint8_t> seen(live_sitemap_urls.size() + broken.size() +
-                                              redirects.size());
-    const auto mark = [&seen](const std::string& key, std::uint8_t flag) {
-        *seen.try_emplace(key, 0).first |= flag;
-    };
-    const auto flags_of = [&seen](std::string_view url) -> std::uint8_t {
-        const std::uint8_t* f = seen.find(norm_url_key(url));
-        return f == nullptr ? 0 : *f;
-    };
-
-    for (const auto& u : live_sitemap_urls) mark(norm_url_key(u), kListed);
-    for (const auto& b : broken) mark(norm_url_key(b.url), kBroken);
-    for (const auto& r : redirects) {
-        const std::string from = norm_url_key(r.requested);
-        // A redirect that only adds or drops a trailing slash or changes
-        // letter case lands on the URL the sitemap lists.
-        if (from == norm_url_key(r.final_url)) continue;
-        mark(from, kRedirect);
-    }
-    for (const auto& p : pages) {
-        if (p.noindex) mark(norm_url_key(p.url), kNoindex);
-    }
+    using audit::detail::kUrlBroken, audit::detail::kUrlListed, audit::detail::kUrlNoindex,
+        audit::detail::kUrlRedirected;
+    // A redirect that only adds or drops a trailing slash or changes letter
+    // case lands on the URL the sitemap lists: it is not marked.
+    audit::detail::UrlFlags flags(norm_url_key, pages, broken, redirects, live_sitemap_urls.size());
+    for (const auto& u : live_sitemap_urls) flags.mark(u, kUrlListed);
     const bool any_listed = !live_sitemap_urls.empty();
 
     const RobotsRules rules = robots ? RobotsRules(robots->disallow_rules, robots->allow_rules)
@@ -64,12 +45,12 @@ std::vector<SitemapCrossCheckItem> compute_sitemap_cross_check(
 
     std::vector<SitemapCrossCheckItem> out;
     for (const std::string& u : live_sitemap_urls) {
-        const std::uint8_t f = flags_of(u);
-        if (f & kBroken) {
+        const std::uint8_t f = flags.of(u);
+        if (f & kUrlBroken) {
             add(out, u, std::string(kBrokenInSitemap), SitemapIssueKind::BrokenInSitemap);
-        } else if (f & kRedirect) {
+        } else if (f & kUrlRedirected) {
             add(out, u, std::string(kRedirectInSitemap), SitemapIssueKind::RedirectInSitemap);
-        } else if (f & kNoindex) {
+        } else if (f & kUrlNoindex) {
             add(out, u, std::string(kNoindexInSitemap), SitemapIssueKind::NoindexInSitemap);
         }
         if (const auto rule = rules.blocking_rule(u)) {
@@ -83,7 +64,7 @@ std::vector<SitemapCrossCheckItem> compute_sitemap_cross_check(
     std::vector<bool> listed(pages.size(), false);
     if (any_listed) {
         for (std::size_t i = 0; i < pages.size(); ++i) {
-            listed[i] = (flags_of(pages[i].url) & kListed) != 0;
+            listed[i] = (flags.of(pages[i].url) & kUrlListed) != 0;
         }
         for (std::size_t i = 0; i < pages.size(); ++i) {
             if (is_sitemap_page(pages[i]) && !listed[i]) {
@@ -106,4 +87,4 @@ std::vector<SitemapCrossCheckItem> compute_sitemap_cross_check(
     return out;
 }
 
-}  // namespace sitemap
+}  // namespace audit::sitemap

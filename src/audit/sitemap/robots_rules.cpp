@@ -4,7 +4,7 @@
 
 #include "crawler/url.h"
 
-namespace sitemap {
+namespace audit::sitemap {
 
 namespace {
 
@@ -172,4 +172,4 @@ std::optional<std::string_view> RobotsRules::blocking_rule_for_path(std::string_
     return std::string_view(disallow_[best]);
 }
 
-}  // namespace sitemap
+}  // namespace audit::sitemap

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sitemap {
+namespace audit::sitemap {
 
 // Whether one rule matches a path: a case-sensitive prefix test in which "*"
 // stands for any run of bytes and a final "$" requires the path to end there.
@@ -84,4 +84,4 @@ private:
     std::size_t allow_root_ = kNone;
 };
 
-}  // namespace sitemap
+}  // namespace audit::sitemap

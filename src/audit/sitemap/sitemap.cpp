@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "audit/keys.h"
+#include "audit/text_map.h"
 #include "audit/sitemap/robots_rules.h"
 #include "audit/sitemap/xml_text.h"
 #include "common/text.h"
 #include "crawler/url_helpers.h"
 
-namespace sitemap {
+namespace audit::sitemap {
 
 bool is_sitemap_page(const crawler::CrawledPage& page) {
     return page.status >= 200 && page.status <= 299 && !page.noindex;
@@ -44,4 +44,4 @@ std::string norm_url_key(std::string_view url) {
     return crawler::url_key(text::trim_view(url));
 }
 
-}  // namespace sitemap
+}  // namespace audit::sitemap

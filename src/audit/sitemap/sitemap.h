@@ -11,7 +11,7 @@
 #include "audit/rows.h"
 #include "crawler/records.h"
 
-namespace sitemap {
+namespace audit::sitemap {
 
 // Pages that belong in the generated sitemap: final status 200-299 and not
 // noindex.
@@ -48,4 +48,4 @@ std::vector<SitemapCrossCheckItem> compute_sitemap_cross_check(
     std::span<const crawler::RedirectLink> redirects, std::span<const std::string> live_sitemap_urls,
     const std::optional<crawler::RobotsAudit>& robots);
 
-}  // namespace sitemap
+}  // namespace audit::sitemap

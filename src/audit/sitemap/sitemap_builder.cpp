@@ -6,7 +6,7 @@
 #include "audit/sitemap/sitemap.h"
 #include "audit/sitemap/xml_text.h"
 
-namespace sitemap {
+namespace audit::sitemap {
 
 void SitemapBuilder::add_pages(std::span<const crawler::CrawledPage> pages, std::size_t first) {
     if (first != added_ || first > pages.size()) {
@@ -46,4 +46,4 @@ const std::string& SitemapBuilder::xml() {
     return xml_;
 }
 
-}  // namespace sitemap
+}  // namespace audit::sitemap

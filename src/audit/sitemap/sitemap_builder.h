@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "audit/keys.h"
+#include "audit/text_map.h"
 #include "crawler/records.h"
 
-namespace sitemap {
+namespace audit::sitemap {
 
 class SitemapBuilder {
 public:
@@ -45,4 +45,4 @@ private:
     std::size_t added_ = 0;
 };
 
-}  // namespace sitemap
+}  // namespace audit::sitemap

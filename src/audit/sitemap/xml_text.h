@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace sitemap::detail {
+namespace audit::sitemap::detail {
 
 inline constexpr std::string_view kXmlHead =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -62,4 +62,4 @@ inline void write_document(std::string& out, std::span<const std::string_view> u
     out += kXmlTail;
 }
 
-}  // namespace sitemap::detail
+}  // namespace audit::sitemap::detail

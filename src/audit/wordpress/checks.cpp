@@ -6,7 +6,7 @@
 #include "audit/images/image_audit.h"
 #include "common/text.h"
 
-namespace wordpress {
+namespace audit::wordpress {
 
 namespace {
 
@@ -165,4 +165,4 @@ std::vector<WpCheckItem> build_wp_audit_checks(const WordPressSiteSignals& signa
     return items;
 }
 
-}  // namespace wordpress
+}  // namespace audit::wordpress

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "audit/rows.h"
-#include "audit/wordpress/signals.h"
 #include "crawler/records.h"
 
-namespace wordpress {
+namespace audit::wordpress {
+
+// The crawl's site-wide record, under the name this unit has always used.
+using crawler::WordPressSiteSignals;
 
 // Empty for a site that showed no WordPress marker; otherwise the plug-in,
 // permalink, sitemap, caching and media items, then the thin-archive,
@@ -16,4 +18,4 @@ namespace wordpress {
 std::vector<WpCheckItem> build_wp_audit_checks(const WordPressSiteSignals& signals,
                                                const std::vector<crawler::CrawledPage>& pages);
 
-}  // namespace wordpress
+}  // namespace audit::wordpress

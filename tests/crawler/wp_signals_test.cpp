@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "audit/wordpress/signals.h"
+#include "crawler/wp_signals.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ TEST(WpSignals, MarkersVersionAndPlugin) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto s = wordpress::detect_wp_signals_from_html(c.html);
+        const auto s = crawler::detect_wp_signals_from_html(c.html);
         EXPECT_EQ(s.is_wordpress, c.is_wordpress);
         EXPECT_EQ(s.wp_version, c.version);
         EXPECT_EQ(s.seo_plugin, c.plugin);

@@ -1,8 +1,8 @@
-#include "audit/wordpress/signals.h"
+#include "crawler/wp_signals.h"
 
 #include "common/text.h"
 
-namespace wordpress {
+namespace crawler {
 
 WpPageSignals detect_wp_signals_from_html(std::string_view html) {
     WpPageSignals out;
@@ -34,4 +34,4 @@ WpPageSignals detect_wp_signals_from_html(std::string_view html) {
     return out;
 }
 
-}  // namespace wordpress
+}  // namespace crawler

@@ -1,0 +1,153 @@
+#pragma once
+// Child processes and an X server of their own (Xvfb) for the tests that
+// drive a real window. Every wait is bounded, and every process started here
+// is ended by its owner.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace app_test {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+inline std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A child process, ended (TERM, then KILL) when the object goes.
+class Child {
+public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { stop(); }
+
+    // argv[0] is looked up in PATH. env entries are added to (or replace)
+    // the test's environment ("NAME=" alone removes NAME); output goes to log
+    // (when given). Descriptors without close-on-exec stay open in the child.
+    bool start(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               const fs::path& log = {}) {
+        std::vector<std::string> envs;
+        for (char** e = environ; *e; ++e) {
+            const std::string kv = *e;
+            const std::string key = kv.substr(0, kv.find('='));
+            bool replaced = false;
+            for (const auto& add : env) replaced |= add.substr(0, add.find('=')) == key;
+            if (!replaced) envs.push_back(kv);
+        }
+        for (const auto& add : env)
+            if (add.back() != '=') envs.push_back(add);
+        std::vector<char*> av, ev;
+        for (const auto& a : argv) av.push_back(const_cast<char*>(a.c_str()));
+        av.push_back(nullptr);
+        for (const auto& e : envs) ev.push_back(const_cast<char*>(e.c_str()));
+        ev.push_back(nullptr);
+
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+        const std::string log_path = log.empty() ? "/dev/null" : log.string();
+        posix_spawn_file_actions_addopen(&fa, 1, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+        const int rc = posix_spawnp(&pid_, av[0], &fa, nullptr, av.data(), ev.data());
+        posix_spawn_file_actions_destroy(&fa);
+        if (rc != 0) pid_ = -1;
+        return rc == 0;
+    }
+
+    // Exit status once the child has ended by itself within timeout.
+    std::optional<int> wait_exit(Clock::duration timeout) {
+        const auto deadline = Clock::now() + timeout;
+        while (pid_ > 0) {
+            int status = 0;
+            const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (r < 0 || Clock::now() > deadline) break;
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
+
+    bool running() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return false;
+        }
+        return true;
+    }
+
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        if (!wait_exit(5s) && pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// Runs a short command on display to its end (bounded), output to out; its
+// exit status, or none.
+inline std::optional<int> run_on(const std::string& display, const std::vector<std::string>& argv,
+                                 const fs::path& out) {
+    Child c;
+    if (!c.start(argv, {"DISPLAY=" + display}, out)) return std::nullopt;
+    return c.wait_exit(30s);
+}
+
+// Starts Xvfb (screen w x h) on a free display; returns ":N", or empty.
+inline std::string start_xvfb(Child& xvfb, const fs::path& log, int w, int h) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+    ::fcntl(fds[1], F_SETFD, 0);  // the write end must survive into Xvfb
+    const bool ok = xvfb.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                std::to_string(w) + "x" + std::to_string(h) + "x24", "-nolisten",
+                                "tcp", "-noreset"},
+                               {}, log);
+    ::close(fds[1]);
+    std::string number;
+    if (ok) {
+        const auto deadline = Clock::now() + 20s;
+        pollfd p{fds[0], POLLIN, 0};
+        while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
+            if (::poll(&p, 1, 200) > 0) {
+                char buf[32];
+                const ssize_t n = ::read(fds[0], buf, sizeof buf);
+                if (n <= 0) break;
+                number.append(buf, static_cast<std::size_t>(n));
+            }
+        }
+    }
+    ::close(fds[0]);
+    while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
+    return number.empty() ? std::string() : ":" + number;
+}
+
+}  // namespace app_test
