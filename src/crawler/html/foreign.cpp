@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -131,13 +132,28 @@ bool same_element(const Document& doc, NodeId a, NodeId b) {
     auto same = [](const Attribute& p, const Attribute& q) {
         return p.ns == q.ns && p.name == q.name && p.value == q.value;
     };
+    // Copies of one tag list their attributes in the same order.
+    if (std::equal(xa.begin(), xa.end(), ya.begin(), same)) return true;
     constexpr std::size_t kLinearLimit = 8;
     if (xa.size() <= kLinearLimit) {
         for (const Attribute& p : xa)
             if (std::none_of(ya.begin(), ya.end(), [&](const Attribute& q) { return same(p, q); })) return false;
         return true;
     }
-    // Names are unique within an element, so sorted lists compare in order.
+    // Long lists: an order-free checksum first, then (names being unique
+    // within an element) sorted copies compared in order.
+    auto checksum = [](std::span<const Attribute> s) {
+        std::uint64_t sum = 0;
+        for (const Attribute& a : s) {
+            std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(a.ns);
+            for (const char c : a.name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+            h = (h ^ 0xFF) * 1099511628211ull;
+            for (const char c : a.value) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+            sum += h;
+        }
+        return sum;
+    };
+    if (checksum(xa) != checksum(ya)) return false;
     auto sorted = [](std::span<const Attribute> s) {
         std::vector<Attribute> v(s.begin(), s.end());
         std::sort(v.begin(), v.end(), [](const Attribute& p, const Attribute& q) {
