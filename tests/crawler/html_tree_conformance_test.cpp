@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "crawler/html/parser.h"
+#include "support/html_dump.h"
 
 namespace crawler::html {
 namespace {
@@ -77,59 +78,8 @@ std::vector<Case> read_cases(const std::filesystem::path& path) {
     return cases;
 }
 
-void dump(const Document& doc, NodeId parent, int depth, std::string& out) {
-    std::string scratch;
-    const std::string indent = "| " + std::string(static_cast<std::size_t>(depth) * 2, ' ');
-    for (NodeId n = doc.node(parent).first_child; n != kNoNode; n = doc.node(n).next_sibling) {
-        const Node& node = doc.node(n);
-        if (!out.empty()) out += '\n';
-        switch (node.type) {
-            case NodeType::Doctype: {
-                const DoctypeRecord& d = doc.doctype(n);
-                out += indent + "<!DOCTYPE " + std::string(d.name);
-                if (!d.public_id.empty() || !d.system_id.empty())
-                    out += " \"" + std::string(d.public_id) + "\" \"" + std::string(d.system_id) + "\"";
-                out += ">";
-                break;
-            }
-            case NodeType::Text:
-                out += indent + "\"" + std::string(doc.text(n, scratch)) + "\"";
-                break;
-            case NodeType::Comment:
-                out += indent + "<!-- " + std::string(doc.text(n, scratch)) + " -->";
-                break;
-            case NodeType::Element: {
-                const char* prefix = node.ns == Namespace::Svg ? "svg " : node.ns == Namespace::MathMl ? "math " : "";
-                out += indent + "<" + prefix + std::string(doc.name(n)) + ">";
-                std::vector<std::string> attrs;
-                for (const Attribute& a : doc.attributes(n)) {
-                    const char* ns = a.ns == AttrNamespace::XLink   ? "xlink "
-                                     : a.ns == AttrNamespace::Xml   ? "xml "
-                                     : a.ns == AttrNamespace::Xmlns ? "xmlns "
-                                                                    : "";
-                    attrs.push_back(ns + std::string(a.name) + "=\"" + std::string(a.value) + "\"");
-                }
-                std::sort(attrs.begin(), attrs.end());
-                for (const std::string& a : attrs) out += "\n| " + std::string(static_cast<std::size_t>(depth + 1) * 2, ' ') + a;
-                if (doc.is(n, Tag::Template)) {
-                    out += "\n| " + std::string(static_cast<std::size_t>(depth + 1) * 2, ' ') + "content";
-                    dump(doc, doc.template_content(n), depth + 2, out);
-                }
-                dump(doc, n, depth + 1, out);
-                break;
-            }
-            default:
-                break;
-        }
-    }
-}
-
 std::string tree_of(const Case& c) {
-    std::string out;
-    if (!c.fragment) {
-        dump(parse_document(c.data), Document::root(), 0, out);
-        return out;
-    }
+    if (!c.fragment) return testsupport::dump_html_tree(parse_document(c.data), Document::root());
     Namespace ns = Namespace::Html;
     std::string name = c.context;
     if (name.rfind("svg ", 0) == 0) {
@@ -140,8 +90,7 @@ std::string tree_of(const Case& c) {
         name = name.substr(5);
     }
     const Document doc = parse_fragment(c.data, name, ns);
-    dump(doc, html_element(doc), 0, out);
-    return out;
+    return testsupport::dump_html_tree(doc, html_element(doc));
 }
 
 // Cases not met, keyed by file and data, with the reason.

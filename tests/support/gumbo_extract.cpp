@@ -63,7 +63,7 @@ struct TextRange {
 // URLs are resolved afterwards, once the document's base URL is known.
 class Collector {
 public:
-    explicit Collector(bool https) : https_(https) {}
+    Collector(bool https, bool join_text) : https_(https), join_text_(join_text) {}
 
     void walk(const GumboNode* document);
     PageExtract finish(const Url& page_url);
@@ -100,6 +100,7 @@ private:
     }
 
     bool https_;
+    bool join_text_;
 
     // Text of the title, anchors and JSON-LD blocks: nested captures share it.
     std::string captured_;
@@ -176,9 +177,25 @@ void Collector::walk(const GumboNode* document) {
                 break;
             case GUMBO_NODE_TEXT:
             case GUMBO_NODE_WHITESPACE:
-            case GUMBO_NODE_CDATA:
-                on_text(child->v.text.text);
+            case GUMBO_NODE_CDATA: {
+                if (!join_text_) {
+                    on_text(child->v.text.text);
+                    break;
+                }
+                // Text nodes side by side read as the one node the HTML
+                // standard builds there.
+                std::string joined = child->v.text.text;
+                while (top.next < kids.length) {
+                    const auto* next = static_cast<const GumboNode*>(kids.data[top.next]);
+                    if (next->type != GUMBO_NODE_TEXT && next->type != GUMBO_NODE_WHITESPACE &&
+                        next->type != GUMBO_NODE_CDATA)
+                        break;
+                    joined += next->v.text.text;
+                    ++top.next;
+                }
+                on_text(joined);
                 break;
+            }
             default:
                 break;
         }
@@ -471,10 +488,10 @@ PageExtract Collector::finish(const Url& page_url) {
 
 }  // namespace
 
-PageExtract gumbo_extract_page_data(const Url& page_url, std::string_view html) {
+PageExtract gumbo_extract_page_data(const Url& page_url, std::string_view html, GumboText text) {
     const bool https = text::iequals_ascii(page_url.scheme(), "https");
     GumboOutput* output = gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), html.size());
-    Collector collector(https);
+    Collector collector(https, text == GumboText::Joined);
     collector.walk(output->document);
     PageExtract out = collector.finish(page_url);
     gumbo_destroy_output(&kGumboDefaultOptions, output);
