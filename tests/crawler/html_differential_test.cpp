@@ -207,7 +207,7 @@ std::string rename_element(std::string html, std::string_view name, std::string_
 // gumbo's neighbouring text nodes read as one.
 struct KnownDifference {
     const char* name;
-    const char* input;
+    std::string_view input;
     const char* standard_tree;
     std::string (*take_out)(std::string);  // null: join gumbo's text nodes instead
 };
@@ -234,6 +234,32 @@ std::string without_unknown_end_tags(std::string html) {
     return out;
 }
 std::string without_svg(std::string html) { return rename_element(std::move(html), "svg", "sv-g"); }
+std::string without_main_and_search(std::string html) {
+    return rename_element(rename_element(std::move(html), "main", "ma-in"), "search", "sea-rch");
+}
+std::string without_nul(std::string html) {
+    html.erase(std::remove(html.begin(), html.end(), '\0'), html.end());
+    return html;
+}
+
+// Every DOCTYPE becomes "<!DOCTYPE html>".
+std::string without_old_doctypes(std::string html) {
+    std::string out;
+    for (std::size_t i = 0; i < html.size();) {
+        const std::size_t close = html.find('>', i);
+        if (html[i] == '<' && html.size() - i >= 9 && close != std::string::npos) {
+            std::string head = html.substr(i, 9);
+            for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (head == "<!DOCTYPE") {
+                out += "<!DOCTYPE html>";
+                i = close + 1;
+                continue;
+            }
+        }
+        out += html[i++];
+    }
+    return out;
+}
 
 const KnownDifference kKnownDifferences[] = {
     {"text foster-parented out of a table joins the text right before the table (\"insert a character\" "
@@ -254,6 +280,17 @@ const KnownDifference kKnownDifferences[] = {
      "|     <r>\n"
      "|       \"en\"",
      without_unknown_end_tags},
+    {"a DOCTYPE whose public identifier is on the standard's list of old ones puts the document in quirks "
+     "mode, where a table start tag leaves an open p open; gumbo does not recognise those identifiers",
+     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\"><p>e<table>t",
+     "| <!DOCTYPE html \"-//W3C//DTD HTML 4.0 Transitional//EN\" \"\">\n"
+     "| <html>\n"
+     "|   <head>\n"
+     "|   <body>\n"
+     "|     <p>\n"
+     "|       \"et\"\n"
+     "|       <table>",
+     without_old_doctypes},
     {"select content is markup: since the standard lets select hold any content, tags inside it build "
      "elements; gumbo drops them as the old \"in select\" insertion mode did",
      "<select>x<a href=l>y</a></select>",
@@ -300,6 +337,27 @@ const KnownDifference kKnownDifferences[] = {
      "|         \"1\"\n"
      "|       \".\"",
      without_svg},
+    {"main and search are special elements: the adoption agency algorithm for a nested <a> moves them out "
+     "of the outer link with a copy of it inside; gumbo treats them as ordinary elements",
+     "<a href=l><main><a>",
+     "| <html>\n"
+     "|   <head>\n"
+     "|   <body>\n"
+     "|     <a>\n"
+     "|       href=\"l\"\n"
+     "|     <main>\n"
+     "|       <a>\n"
+     "|         href=\"l\"\n"
+     "|       <a>",
+     without_main_and_search},
+    {"a NUL in an attribute name becomes U+FFFD (so \\0src is no src); gumbo drops the NUL",
+     std::string_view("<img \0src=o>", 12),
+     "| <html>\n"
+     "|   <head>\n"
+     "|   <body>\n"
+     "|     <img>\n"
+     "|       \xEF\xBF\xBDsrc=\"o\"",
+     without_nul},
 };
 
 // The fields that still differ under the remedies of the listed differences
@@ -321,12 +379,13 @@ TEST(HtmlDifferential, KnownDifferencesFollowTheStandard) {
     for (std::size_t k = 0; k < std::size(kKnownDifferences); ++k) {
         const KnownDifference& d = kKnownDifferences[k];
         SCOPED_TRACE(d.name);
-        const html::Document doc = html::parse_document(d.input);
+        const std::string input(d.input);
+        const html::Document doc = html::parse_document(input);
         EXPECT_EQ(testsupport::dump_html_tree(doc, html::Document::root()), d.standard_tree);
         std::vector<bool> own = none;
         own[k] = true;
-        EXPECT_FALSE(remaining_differences(d.input, none).empty());
-        EXPECT_TRUE(remaining_differences(d.input, own).empty());
+        EXPECT_FALSE(remaining_differences(input, none).empty());
+        EXPECT_TRUE(remaining_differences(input, own).empty());
     }
 }
 
