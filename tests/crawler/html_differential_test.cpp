@@ -234,6 +234,7 @@ std::string without_unknown_end_tags(std::string html) {
     return out;
 }
 std::string without_svg(std::string html) { return rename_element(std::move(html), "svg", "sv-g"); }
+std::string without_tables(std::string html) { return rename_element(std::move(html), "table", "tab-le"); }
 std::string without_main_and_search(std::string html) {
     return rename_element(rename_element(std::move(html), "main", "ma-in"), "search", "sea-rch");
 }
@@ -337,6 +338,21 @@ const KnownDifference kKnownDifferences[] = {
      "|         \"1\"\n"
      "|       \".\"",
      without_svg},
+    {"white space in table mode, when the current node is no table element, goes through \"in body\", "
+     "which re-creates the active formatting elements first; gumbo inserts it without them",
+     "<table><p><a href=v><div> ",
+     "| <html>\n"
+     "|   <head>\n"
+     "|   <body>\n"
+     "|     <p>\n"
+     "|       <a>\n"
+     "|         href=\"v\"\n"
+     "|     <div>\n"
+     "|       <a>\n"
+     "|         href=\"v\"\n"
+     "|         \" \"\n"
+     "|     <table>",
+     without_tables},
     {"main and search are special elements: the adoption agency algorithm for a nested <a> moves them out "
      "of the outer link with a copy of it inside; gumbo treats them as ordinary elements",
      "<a href=l><main><a>",
@@ -390,9 +406,15 @@ TEST(HtmlDifferential, KnownDifferencesFollowTheStandard) {
 }
 
 TEST(HtmlDifferential, ExtractionMatchesGumbo) {
-    // ORVANE_DIFFERENTIAL_MUTATIONS sets how many mutations of each page to try (a deeper run).
+    // ORVANE_DIFFERENTIAL_MUTATIONS sets how many mutations of each page to
+    // try, for a deeper run. Under the sanitizers a few keep the run short.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kDefaultMutations = 2;
+#else
+    constexpr int kDefaultMutations = 8;
+#endif
     const char* setting = std::getenv("ORVANE_DIFFERENTIAL_MUTATIONS");
-    const int kMutationsPerPage = setting ? std::atoi(setting) : 8;
+    const int kMutationsPerPage = setting ? std::atoi(setting) : kDefaultMutations;
     std::size_t compared = 0;
     std::vector<std::size_t> explained(std::size(kKnownDifferences), 0);
     for (const Page& page : corpus()) {

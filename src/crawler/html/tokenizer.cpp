@@ -137,7 +137,7 @@ std::optional<std::string> preprocess_input(std::string_view input) {
 }
 
 Tokenizer::Tokenizer(std::string_view input, StringArena& arena)
-    : input_(input), p_(input.data()), end_(input.data() + input.size()), arena_(arena) {}
+    : p_(input.data()), end_(input.data() + input.size()), arena_(arena) {}
 
 const Token& Tokenizer::emit_text() {
     token_.type = TokenType::Characters;

@@ -205,11 +205,7 @@ private:
     // At p_ pointing after "</": true when an appropriate end tag follows
     // (its name, then white space, '/' or '>').
     bool appropriate_end_tag_follows() const;
-    // Text states: handles the '<' at p_ when it starts an appropriate end
-    // tag; returns true when a token is ready in token_ or text was flushed.
-    bool end_tag_in_text(const Token*& out);
 
-    std::string_view input_;
     const char* p_;
     const char* end_;
     StringArena& arena_;
@@ -220,12 +216,9 @@ private:
     Token token_;
     TextBuffer text_;      // pending characters
     TextBuffer buffer_;    // tag name, attribute name or value, comment, DOCTYPE field
-    TextBuffer temporary_; // the standard's temporary buffer (script data escapes)
     TokenType tag_type_ = TokenType::StartTag;
     bool drop_attribute_ = false;  // the current attribute repeats an earlier name
     std::unordered_set<std::string_view> attribute_names_;  // for tags with many attributes
-    enum class DoctypeField : std::uint8_t { Name, PublicId, SystemId } doctype_field_ = DoctypeField::Name;
-    const Token* after_text_ = nullptr;  // token to hand out after pending text (EOF)
 };
 
 }  // namespace crawler::html
