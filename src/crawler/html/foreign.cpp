@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "common/text.h"
+#include "crawler/html/tag_sets.h"
+#include "crawler/html/token_tests.h"
+#include "crawler/html/tree_builder.h"
 
 namespace crawler::html {
 
@@ -121,49 +124,65 @@ Attribute adjust_attribute(const TokenAttribute& a, Namespace ns) {
 
 bool ascii_iequals(std::string_view a, std::string_view b) { return text::iequals_ascii(a, b); }
 
-bool same_element(const Document& doc, NodeId a, NodeId b) {
-    const Node& x = doc.node(a);
-    const Node& y = doc.node(b);
-    if (x.name != y.name || x.ns != y.ns) return false;
-    const auto xa = doc.attributes(a);
-    const auto ya = doc.attributes(b);
-    if (xa.size() != ya.size()) return false;
-    if (xa.data() == ya.data()) return true;  // copies share their list
-    auto same = [](const Attribute& p, const Attribute& q) {
-        return p.ns == q.ns && p.name == q.name && p.value == q.value;
-    };
-    // Copies of one tag list their attributes in the same order.
-    if (std::equal(xa.begin(), xa.end(), ya.begin(), same)) return true;
-    constexpr std::size_t kLinearLimit = 8;
-    if (xa.size() <= kLinearLimit) {
-        for (const Attribute& p : xa)
-            if (std::none_of(ya.begin(), ya.end(), [&](const Attribute& q) { return same(p, q); })) return false;
-        return true;
-    }
-    // Long lists: an order-free checksum first, then (names being unique
-    // within an element) sorted copies compared in order.
-    auto checksum = [](std::span<const Attribute> s) {
-        std::uint64_t sum = 0;
-        for (const Attribute& a : s) {
-            std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(a.ns);
-            for (const char c : a.name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-            h = (h ^ 0xFF) * 1099511628211ull;
-            for (const char c : a.value) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-            sum += h;
+// The rules for parsing tokens in foreign content (MathML and SVG).
+void TreeBuilder::foreign_content(const Token& t) {
+    switch (t.type) {
+        case TokenType::Characters:
+            if (t.text == std::string_view("\0", 1)) return insert_characters("\xEF\xBF\xBD");
+            insert_characters(t.text);
+            if (token_tests::leading_spaces(t.text) != t.text.size()) frameset_ok_ = false;
+            return;
+        case TokenType::Comment:
+            return insert_comment(t.text);
+        case TokenType::Doctype:
+            return;
+        case TokenType::StartTag: {
+            bool breakout = (sets::flags(id(t.tag)) & sets::kBreakout) != 0;
+            if (t.tag == Tag::Font) {
+                breakout = false;
+                for (const TokenAttribute& a : t.attributes)
+                    if (a.name == "color" || a.name == "face" || a.name == "size") breakout = true;
+            }
+            if (!breakout) {
+                const Namespace ns = adjusted_current().ns;
+                insert_foreign_element(t, ns);
+                if (t.self_closing) pop();
+                return;
+            }
+            break;
         }
-        return sum;
-    };
-    if (checksum(xa) != checksum(ya)) return false;
-    auto sorted = [](std::span<const Attribute> s) {
-        std::vector<Attribute> v(s.begin(), s.end());
-        std::sort(v.begin(), v.end(), [](const Attribute& p, const Attribute& q) {
-            return std::pair(p.ns, p.name) < std::pair(q.ns, q.name);
-        });
-        return v;
-    };
-    const auto xs = sorted(xa);
-    const auto ys = sorted(ya);
-    return std::equal(xs.begin(), xs.end(), ys.begin(), same);
+        case TokenType::EndTag: {
+            if (t.tag == Tag::Br || t.tag == Tag::P) break;
+            // Any other end tag (an SVG script's end included): close the
+            // topmost open element of that name, unless an HTML element comes
+            // first, which hands the token to the insertion mode.
+            if (stack_.size() == 1) return;
+            const auto key = doc_.name_ids_.find(t.name);
+            const std::uint32_t name = t.tag != Tag::Unknown ? id(t.tag)
+                                       : key != doc_.name_ids_.end() ? key->second
+                                                                     : 0;
+            const std::int32_t match = name != 0 ? stack_.last_foreign(name) : -1;
+            if (match > stack_.nearest(OpenElements::kHtmlElement))
+                return pop_until_node(stack_[static_cast<std::size_t>(match)].node);
+            return process(mode_, t);
+        }
+        case TokenType::EndOfFile:
+            return;
+    }
+    // A start tag that leaves foreign content, or </br> and </p>.
+    while (!stack_.empty()) {
+        const Open& c = current();
+        if (c.ns == Namespace::Html) break;
+        if (c.ns == Namespace::MathMl &&
+            (c.name == id(Tag::Mi) || c.name == id(Tag::Mo) || c.name == id(Tag::Mn) || c.name == id(Tag::Ms) ||
+             c.name == id(Tag::Mtext) || (doc_.node(c.node).flags & kHtmlIntegrationPoint)))
+            break;
+        if (c.ns == Namespace::Svg &&
+            (c.name == id(Tag::SvgForeignObject) || c.name == id(Tag::Desc) || c.name == id(Tag::Title)))
+            break;
+        pop();
+    }
+    process(mode_, t);
 }
 
 }  // namespace crawler::html

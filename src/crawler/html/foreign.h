@@ -1,6 +1,7 @@
 #pragma once
-// Attribute adjustments for elements in foreign content (MathML and SVG) and
-// the element comparison of the Noah's Ark clause.
+// Foreign content (MathML and SVG): the attribute adjustments its elements
+// get. The rules for its tokens (TreeBuilder::foreign_content) are in
+// foreign.cpp too.
 
 #include <string_view>
 
@@ -13,10 +14,6 @@ namespace crawler::html {
 // attributes", "adjust SVG attributes" and "adjust foreign attributes" for
 // foreign elements, unchanged for HTML ones.
 Attribute adjust_attribute(const TokenAttribute& a, Namespace ns);
-
-// Same tag name, namespace and attributes (names, namespaces and values, in
-// any order): the equality of the Noah's Ark clause.
-bool same_element(const Document& doc, NodeId a, NodeId b);
 
 bool ascii_iequals(std::string_view a, std::string_view b);
 

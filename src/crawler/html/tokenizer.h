@@ -190,6 +190,7 @@ private:
     };
 
     bool at_end() const { return p_ == end_; }
+    const Token* markup_state();
     const Token& emit_text();
     const Token& emit_eof();
     const Token& emit_tag();

@@ -5,14 +5,69 @@
 #include "crawler/html/tree_builder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "crawler/html/foreign.h"
 #include "crawler/html/parser.h"
 #include "crawler/html/tag_sets.h"
 
 namespace crawler::html {
+
+namespace {
+
+// Same tag name, namespace and attributes (names, namespaces and values, in
+// any order): the equality of the Noah's Ark clause.
+bool same_element(const Document& doc, NodeId a, NodeId b) {
+    const Node& x = doc.node(a);
+    const Node& y = doc.node(b);
+    if (x.name != y.name || x.ns != y.ns) return false;
+    const auto xa = doc.attributes(a);
+    const auto ya = doc.attributes(b);
+    if (xa.size() != ya.size()) return false;
+    if (xa.data() == ya.data()) return true;  // copies share their list
+    auto same = [](const Attribute& p, const Attribute& q) {
+        return p.ns == q.ns && p.name == q.name && p.value == q.value;
+    };
+    // Copies of one tag list their attributes in the same order.
+    if (std::equal(xa.begin(), xa.end(), ya.begin(), same)) return true;
+    constexpr std::size_t kLinearLimit = 8;
+    if (xa.size() <= kLinearLimit) {
+        for (const Attribute& p : xa)
+            if (std::none_of(ya.begin(), ya.end(), [&](const Attribute& q) { return same(p, q); })) return false;
+        return true;
+    }
+    // Long lists: an order-free checksum first, then (names being unique
+    // within an element) sorted copies compared in order.
+    auto checksum = [](std::span<const Attribute> s) {
+        std::uint64_t sum = 0;
+        for (const Attribute& a : s) {
+            std::uint64_t h = 1469598103934665603ull ^ static_cast<std::uint64_t>(a.ns);
+            for (const char c : a.name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+            h = (h ^ 0xFF) * 1099511628211ull;
+            for (const char c : a.value) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+            sum += h;
+        }
+        return sum;
+    };
+    if (checksum(xa) != checksum(ya)) return false;
+    auto sorted = [](std::span<const Attribute> s) {
+        std::vector<Attribute> v(s.begin(), s.end());
+        std::sort(v.begin(), v.end(), [](const Attribute& p, const Attribute& q) {
+            return std::pair(p.ns, p.name) < std::pair(q.ns, q.name);
+        });
+        return v;
+    };
+    const auto xs = sorted(xa);
+    const auto ys = sorted(ya);
+    return std::equal(xs.begin(), xs.end(), ys.begin(), same);
+}
+
+}  // namespace
 
 std::string_view TreeBuilder::prepare_input(Document& doc, std::string_view html) {
     if (auto repaired = preprocess_input(html)) {
