@@ -90,7 +90,10 @@ void Tokenizer::start_tag(TokenType type) {
     buffer_.clear();
     token_.attributes.clear();
     token_.self_closing = false;
-    if (!attribute_names_.empty()) attribute_names_.clear();
+    if (names_indexed_ > 0) {
+        std::fill(name_slots_.begin(), name_slots_.end(), 0u);
+        names_indexed_ = 0;
+    }
 }
 
 const Token& Tokenizer::emit_tag() {
@@ -106,29 +109,51 @@ void Tokenizer::start_attribute() {
     drop_attribute_ = false;
 }
 
-void Tokenizer::finish_attribute_name() {
-    // A name the tag already has is dropped with its value.
-    const std::string_view name = buffer_.view();
-    auto& attrs = token_.attributes;
+namespace {
+
+std::uint32_t name_hash(std::string_view s) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+bool Tokenizer::has_attribute_named(std::string_view name) {
+    // Few attributes: a scan. Many: an open-addressing index of the names
+    // (slots hold attribute positions + 1), rebuilt at twice the size when
+    // half full, so a tag with a hundred thousand attributes stays linear.
+    const auto& attrs = token_.attributes;
     constexpr std::size_t kLinearLimit = 16;
     if (attrs.size() < kLinearLimit) {
-        for (const TokenAttribute& a : attrs) {
-            if (a.name == name) {
-                drop_attribute_ = true;
-                break;
-            }
-        }
-    } else {
-        if (attribute_names_.empty())
-            for (const TokenAttribute& a : attrs) attribute_names_.insert(a.name);
-        drop_attribute_ = attribute_names_.count(name) != 0;
+        for (const TokenAttribute& a : attrs)
+            if (a.name == name) return true;
+        return false;
     }
+    if (name_slots_.size() < 2 * (attrs.size() + 1)) {
+        name_slots_.assign(std::max<std::size_t>(64, name_slots_.size() * 2), 0u);
+        while (name_slots_.size() < 2 * (attrs.size() + 1)) name_slots_.resize(name_slots_.size() * 2, 0u);
+        names_indexed_ = 0;
+    }
+    const std::size_t mask = name_slots_.size() - 1;
+    auto slot_of = [&](std::string_view n) {
+        std::size_t i = name_hash(n) & mask;
+        while (name_slots_[i] != 0 && attrs[name_slots_[i] - 1].name != n) i = (i + 1) & mask;
+        return i;
+    };
+    for (; names_indexed_ < attrs.size(); ++names_indexed_)
+        name_slots_[slot_of(attrs[names_indexed_].name)] = static_cast<std::uint32_t>(names_indexed_ + 1);
+    return name_slots_[slot_of(name)] != 0;
+}
+
+void Tokenizer::finish_attribute_name() {
+    // A name the tag already has is dropped with its value.
+    drop_attribute_ = has_attribute_named(buffer_.view());
     if (drop_attribute_) {
         buffer_.clear();
         return;
     }
-    attrs.push_back({buffer_.take(arena_), {}});
-    if (attrs.size() > kLinearLimit) attribute_names_.insert(attrs.back().name);
+    token_.attributes.push_back({buffer_.take(arena_), {}});
 }
 
 void Tokenizer::finish_attribute_value() {

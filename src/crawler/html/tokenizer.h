@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "crawler/html/arena.h"
@@ -198,6 +197,7 @@ private:
     const Token& emit_doctype();
     void start_tag(TokenType type);
     void start_attribute();
+    bool has_attribute_named(std::string_view name);
     void finish_attribute_name();
     void finish_attribute_value();
     void start_doctype();
@@ -219,7 +219,9 @@ private:
     TextBuffer buffer_;    // tag name, attribute name or value, comment, DOCTYPE field
     TokenType tag_type_ = TokenType::StartTag;
     bool drop_attribute_ = false;  // the current attribute repeats an earlier name
-    std::unordered_set<std::string_view> attribute_names_;  // for tags with many attributes
+    // Index of the attribute names of a tag with many attributes.
+    std::vector<std::uint32_t> name_slots_;
+    std::size_t names_indexed_ = 0;
 };
 
 }  // namespace crawler::html
