@@ -15,8 +15,11 @@
 
 #include "app/save_dialog.h"
 #include "app/snapshots.h"
+#include "audit/duplicate_index.h"
 #include "audit/rows.h"
+#include "audit/sitemap/sitemap_builder.h"
 #include "crawler/channel.h"
+#include "crawler/crawl.h"
 #include "crawler/records.h"
 #include "export/pdf.h"
 
@@ -134,6 +137,10 @@ struct GuiContext {
     std::function<void()> maximize;
 };
 
+// How a scan starts its crawl thread: crawler::start_crawl_thread, unless a
+// test put its own in CrawlmereApp::crawl_starter.
+using CrawlStarter = std::function<void(crawler::CrawlJob job)>;
+
 // ---------------------------------------------------------------------------
 
 struct CrawlmereApp {
@@ -159,6 +166,11 @@ struct CrawlmereApp {
     std::string current_url;
     std::uint64_t total_bytes = 0;
     std::string status_message = std::string(kReadyStatus);
+    // The last scan ended with an error rather than its final count (the
+    // headless tool's exit status; the window shows only status_message).
+    bool scan_failed = false;
+    // Empty: crawler::start_crawl_thread.
+    CrawlStarter crawl_starter;
 
     // Results of the current scan.
     std::vector<crawler::CrawledPage> pages;
@@ -173,7 +185,19 @@ struct CrawlmereApp {
     std::optional<crawler::RobotsAudit> robots_audit;
     std::vector<std::string> live_sitemap_urls;
     std::vector<sitemap::SitemapCrossCheckItem> sitemap_findings;
+    // Brought up to date by refresh_sitemap_xml; the frame update does that
+    // before the Sitemap tab is drawn and the Finished step writes it whole.
+    // Empty until the first page of a scan (or its end) arrives.
     std::string sitemap_xml;
+    // Changes whenever sitemap_xml is given new text: the Sitemap tab's text
+    // view indexes the lines of a text again only then.
+    std::uint64_t sitemap_xml_revision = 0;
+
+    // Per-frame forms of duplicate detection and sitemap generation, fed by
+    // the intake with the rows and pages each frame added.
+    audit::DuplicateIndex duplicate_index;
+    sitemap::SitemapBuilder sitemap_builder;
+    bool sitemap_xml_stale = false;
 
     // The save dialog of the exports; empty means the native file chooser.
     SaveDialogFn save_dialog;
@@ -208,6 +232,35 @@ struct CrawlmereApp {
 
     // One frame: intake and drawing (frame_update.cpp).
     void update(GuiContext& ctx);
+
+    // Scan start and stop (scan.cpp). start_scan starts a crawl whatever the
+    // URL field holds; the crawl reports a bad URL as its Error event.
+    void start_scan(GuiContext& ctx);
+    void stop_scan();
+    // Closing the window: stop_for_exit asks a running crawl to stop, and
+    // crawl_thread_done tells when the current crawl's thread has ended (or
+    // that there is none).
+    void stop_for_exit();
+    bool crawl_thread_done() const;
+
+    // Event intake (intake.cpp): everything the crawl sent since the last
+    // frame, then the per-frame duplicate and sitemap work; a crawl that
+    // ended without its final event ends the scan with an error.
+    void drain_crawl_events();
+    // One event's effect on the state. Every crawled text enters the state
+    // through here.
+    void apply_crawl_event(crawler::CrawlEvent&& ev);
+    // sitemap_xml from the pages received so far.
+    void refresh_sitemap_xml();
+    // The time the status bar shows: running time of the scan, else the
+    // length of the last one.
+    double scan_time(std::chrono::steady_clock::time_point now) const;
+
+    // The panels of the frame (sidebar.cpp, central_panel.cpp,
+    // top_action_bar.cpp).
+    void render_sidebar();
+    void render_central_panel(GuiContext& ctx);
+    void render_top_action_bar(GuiContext& ctx);
 
     // Result views, each drawing into the central panel below the top bar
     // (src/views). The Sitemap tab takes the context for its clipboard copy.

@@ -7,10 +7,13 @@
 #include "backends/imgui_impl_opengl3.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "app/app_state.h"
 #include "app/fonts.h"
@@ -47,6 +50,18 @@ struct RepaintGate {
     std::mutex mu;
     bool open = true;
 };
+
+// How long an exit waits for a crawl that was asked to stop.
+constexpr auto kCrawlExitWait = std::chrono::milliseconds(1000);
+
+bool wait_for_crawl_end(const app::CrawlmereApp& state) {
+    const auto deadline = std::chrono::steady_clock::now() + kCrawlExitWait;
+    while (!state.crawl_thread_done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
 
 void set_window_icon(GLFWwindow* window) {
     const auto png = app::find_embedded_image(app::kWindowIcon);
@@ -116,7 +131,9 @@ int main() {
             glfwPollEvents();
             --frames_left;
         } else {
-            if (io.WantTextInput) glfwWaitEventsTimeout(0.5);  // caret blink
+            // The caret blinks, and a running scan's time counts up even
+            // while a fetch keeps the crawl quiet.
+            if (io.WantTextInput || state.is_scanning) glfwWaitEventsTimeout(0.5);
             else glfwWaitEvents();
             frames_left = 2;
         }
@@ -137,6 +154,9 @@ int main() {
         glfwSwapBuffers(window);
     }
 
+    // A crawl still running is asked to stop and can no longer ask for
+    // frames.
+    state.stop_for_exit();
     {
         std::lock_guard<std::mutex> lock(gate->mu);
         gate->open = false;
@@ -146,5 +166,14 @@ int main() {
     ImGui::DestroyContext();
     glfwDestroyWindow(window);
     glfwTerminate();
+    // A stopped crawl ends at its next check, but one waiting on a fetch that
+    // never answers holds on until the request times out. Rather than wait
+    // for it, leave without the exit handlers: the crawl's TLS and network
+    // libraries would be torn down under its feet. Everything the program
+    // keeps is written when it happens, so nothing is lost.
+    if (!wait_for_crawl_end(state)) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }

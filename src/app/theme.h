@@ -3,12 +3,11 @@
 
 #include <cstdint>
 
+#include "app/colour.h"
+
 struct ImGuiStyle;
 
 namespace app {
-
-// Colours are opaque sRGB written 0xRRGGBB.
-using Colour = std::uint32_t;
 
 inline constexpr Colour kPanelBackground = 0xF1F5F9;
 inline constexpr Colour kExtremeBackground = 0xFFFFFF;

@@ -220,10 +220,30 @@ void paint_icon(ImDrawList* dl, ImVec2 centre, const Icon& icon) {
 // ---------------------------------------------------------------------------
 // Shared widgets
 
+ImVec2 render_pill_size(std::string_view text) {
+    const ImVec2 ts = text_size(regular_font(12.0f), text);
+    return ImVec2(ts.x + 16, ts.y + 6);
+}
+
+ImVec2 btn_3d_size(std::string_view label) {
+    const ImVec2 ts = text_size(bold_font(12.5f), label_display_text(label));
+    // The face sits on a 3-pixel band of the shadow colour.
+    return ImVec2(ts.x + 28, ts.y + 12 + 3);
+}
+
+ImVec2 filter_pill_size(std::string_view label) {
+    const ImVec2 ts = text_size(bold_font(12.0f), label_display_text(label));
+    return ImVec2(ts.x + 22, ts.y + 8);
+}
+
+ImVec2 search_pill_size(float width) {
+    // The field keeps the current font and its own padding inside the pill's.
+    return ImVec2(width + 20, ImGui::GetFontSize() + 2 * kTextFieldPaddingY + 10);
+}
+
 void render_pill(std::string_view text, Colour fill, Colour text_colour) {
     ImFont* f = regular_font(12.0f);
-    const ImVec2 ts = text_size(f, text);
-    const ImRect bb = place(ImVec2(ts.x + 16, ts.y + 6));
+    const ImRect bb = place(render_pill_size(text));
     if (!ImGui::ItemAdd(bb, 0)) return;
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(bb.Min, bb.Max, colour_u32(fill), 5.0f);
@@ -233,10 +253,9 @@ void render_pill(std::string_view text, Colour fill, Colour text_colour) {
 bool btn_3d(std::string_view label, Colour face, Colour border, Colour shadow) {
     ImFont* f = bold_font(12.5f);
     const std::string_view shown = label_display_text(label);
-    const ImVec2 ts = text_size(f, shown);
-    // The face sits on a 3-pixel band of the shadow colour.
-    const ImVec2 face_size(ts.x + 28, ts.y + 12);
-    const ImRect bb = place(ImVec2(face_size.x, face_size.y + 3));
+    const ImVec2 size = btn_3d_size(label);
+    const ImVec2 face_size(size.x, size.y - 3);
+    const ImRect bb = place(size);
     const ImRect face_bb(bb.Min, bb.Min + face_size);
     const bool clicked = clickable_area(face_bb, widget_id(label));
     ImDrawList* dl = ImGui::GetWindowDrawList();
@@ -250,8 +269,7 @@ bool btn_3d(std::string_view label, Colour face, Colour border, Colour shadow) {
 bool filter_pill_btn(bool selected, std::string_view label) {
     ImFont* f = bold_font(12.0f);
     const std::string_view shown = label_display_text(label);
-    const ImVec2 ts = text_size(f, shown);
-    const ImRect bb = place(ImVec2(ts.x + 22, ts.y + 8));
+    const ImRect bb = place(filter_pill_size(label));
     const bool clicked = clickable_area(bb, widget_id(label));
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(bb.Min, bb.Max, colour_u32(selected ? 0x2563EB : 0xFFFFFF), 14.0f);

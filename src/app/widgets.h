@@ -121,6 +121,13 @@ bool quick_action_tile(std::string_view label, std::string_view image);
 void render_pastel_kpi_card(std::string_view title, std::string value, Colour fill, Colour border,
                             Colour accent, std::string_view icon);
 
+// The size each widget above takes, for layouts that must place a widget
+// before drawing it (right-to-left rows, wrapping rows).
+ImVec2 render_pill_size(std::string_view text);
+ImVec2 btn_3d_size(std::string_view label);
+ImVec2 filter_pill_size(std::string_view label);
+ImVec2 search_pill_size(float width);
+
 // The export buttons at the right of a result tab's heading card; the caller
 // exports when they return true.
 bool export_csv_3d();

@@ -2,7 +2,8 @@
 // What a crawl and the GUI share: the event channel, the stop flag and the
 // repaint handle. The channel is unbounded and never blocks the sender; the
 // GUI drains it without blocking. Once the receiving end is gone, sends fail
-// and the crawl treats that as a stop.
+// and the crawl treats that as a stop. Once every sending end is gone (the
+// crawl thread has ended), the receiver can tell: nothing more will come.
 
 #include <atomic>
 #include <functional>
@@ -40,18 +41,45 @@ public:
         std::lock_guard<std::mutex> lock(mu_);
         return closed_;
     }
+    // Sending ends alive; kept by EventSender.
+    void add_sender() {
+        std::lock_guard<std::mutex> lock(mu_);
+        ++senders_;
+    }
+    void drop_sender() {
+        std::lock_guard<std::mutex> lock(mu_);
+        --senders_;
+    }
+    bool senders_gone() const {
+        std::lock_guard<std::mutex> lock(mu_);
+        return senders_ == 0;
+    }
 
 private:
     mutable std::mutex mu_;
     std::vector<CrawlEvent> q_;
     bool closed_ = false;
+    std::size_t senders_ = 0;
 };
 
-// Sending end, owned by the crawl.
+// Sending end, owned by the crawl; copies count as further senders.
 class EventSender {
 public:
     EventSender() = default;
-    explicit EventSender(std::shared_ptr<EventQueue> q) : q_(std::move(q)) {}
+    explicit EventSender(std::shared_ptr<EventQueue> q) : q_(std::move(q)) {
+        if (q_) q_->add_sender();
+    }
+    EventSender(const EventSender& o) : q_(o.q_) {
+        if (q_) q_->add_sender();
+    }
+    EventSender(EventSender&& o) noexcept : q_(std::move(o.q_)) {}
+    EventSender& operator=(EventSender o) noexcept {
+        q_.swap(o.q_);
+        return *this;
+    }
+    ~EventSender() {
+        if (q_) q_->drop_sender();
+    }
     bool send(CrawlEvent ev) const { return q_ && q_->push(std::move(ev)); }
     bool receiver_closed() const { return !q_ || q_->closed(); }
 
@@ -78,6 +106,9 @@ public:
 
     std::vector<CrawlEvent> try_drain() { return q_ ? q_->drain() : std::vector<CrawlEvent>{}; }
     bool valid() const { return q_ != nullptr; }
+    // Every sending end is gone: what the queue holds now is all there will
+    // be. Read it before a drain to know that drain was the last.
+    bool senders_gone() const { return !q_ || q_->senders_gone(); }
     void close() {
         if (q_) q_->close();
         q_.reset();

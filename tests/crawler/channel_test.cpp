@@ -1,5 +1,6 @@
-// The event channel between a crawl and the GUI: order, draining, and a
-// receiving end that goes away (closed, dropped, or replaced by a new scan's).
+// The event channel between a crawl and the GUI: order, draining, a
+// receiving end that goes away (closed, dropped, or replaced by a new scan's),
+// and sending ends that all go away (the crawl thread ended).
 
 #include "crawler/channel.h"
 
@@ -61,6 +62,24 @@ TEST(EventChannel, AGoneReceiverRefusesEvents) {
 
     EXPECT_TRUE(EventSender().receiver_closed());
     EXPECT_FALSE(EventSender().send(event::Error{"nowhere"}));
+}
+
+TEST(EventChannel, TellsWhenTheLastSenderIsGone) {
+    auto [sender, receiver] = make_event_channel();
+    EXPECT_FALSE(receiver.senders_gone());
+    {
+        EventSender copy = sender;  // the crawl thread keeps copies
+        EventSender moved = std::move(sender);
+        EXPECT_FALSE(receiver.senders_gone());
+        copy.send(event::Error{"last words"});
+        sender = std::move(moved);
+    }
+    EXPECT_FALSE(receiver.senders_gone());
+    sender = EventSender();
+    EXPECT_TRUE(receiver.senders_gone());
+    // What was sent before stays to be drained.
+    EXPECT_EQ(messages(receiver.try_drain()), (std::vector<std::string>{"last words"}));
+    EXPECT_TRUE(EventReceiver().senders_gone());
 }
 
 }  // namespace

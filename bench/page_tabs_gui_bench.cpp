@@ -1,0 +1,221 @@
+// Frame cost of the Title & Meta, On-page and Speed/URLs tabs with 100,000
+// rows (fixed data, the three lists filled page by page as a crawl fills
+// them): with no filter, with "Issues Only", with a search that matches 1%
+// of the rows, and with the preview open on the last page (its lookup walks
+// the whole list).
+//
+// BM_PageTabWork is the tab's own work of a frame: the query, the Title &
+// Meta counters and the list of shown rows. BM_PageTabFrame is a whole ImGui
+// frame of the tab without a window (layout and draw lists of the visible
+// rows, no GPU), at 1920x1080; it reports the mean per iteration and, as the
+// counter worst_ms, the slowest frame seen. BM_MetaCounters is the six Title
+// & Meta counters alone.
+
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/fonts.h"
+#include "app/theme.h"
+#include "views/page_tabs.h"
+#include "views/row_filter.h"
+#include "views/serp_preview.h"
+
+namespace {
+
+constexpr std::size_t kRows = 100'000;
+
+enum class Tab { Meta, OnPage, SpeedUrls };
+enum class Mode { NoFilter, IssuesOnly, Search, Preview };
+
+using audit::LengthStatus;
+
+// Every hundredth page carries "needle" in its URL, so the search lists 1%.
+std::string url(std::size_t i) {
+    std::string u = "https://www.example-shop.com/category-" + std::to_string(i % 37) +
+                    "/product-page-" + std::to_string(i);
+    if (i % 100 == 42) u += "/needle";
+    return u;
+}
+
+void add_page(app::CrawlmereApp& a, std::size_t i) {
+    const LengthStatus statuses[] = {LengthStatus::Ok, LengthStatus::Ok, LengthStatus::TooShort,
+                                     LengthStatus::TooLong, LengthStatus::Missing};
+    audit::MetaAuditRow m;
+    m.url = url(i);
+    m.title_status = statuses[i % 5];
+    m.desc_status = statuses[(i / 5) % 5];
+    if (m.title_status != LengthStatus::Missing)
+        m.title = "Product " + std::to_string(i) + " | Example Shop for outdoor gear and more";
+    if (m.desc_status != LengthStatus::Missing)
+        m.meta_description = "Buy product " + std::to_string(i) +
+                             " online: free delivery over 50 EUR, 30-day returns, and friendly "
+                             "support from our team of outdoor specialists.";
+    m.title_chars = m.title.size();
+    m.desc_chars = m.meta_description.size();
+    m.dup_title = i % 11 == 0;
+    if (i % 3 != 0) m.og_title = m.title;
+    if (i % 4 != 0) m.og_description = m.meta_description;
+    if (i % 2 == 0) m.og_image = "https://cdn.example-shop.com/img/" + std::to_string(i) + ".jpg";
+    m.twitter_card = "summary_large_image";
+    a.meta_rows.push_back(std::move(m));
+
+    audit::OnPageAuditRow o;
+    o.url = url(i);
+    o.canonical = i % 9 == 0 ? url(i + 1) : url(i);
+    o.canonical_status =
+        i % 9 == 0 ? audit::CanonicalStatus::Mismatched : audit::CanonicalStatus::ValidSelf;
+    o.h1_count = i % 13 == 0 ? 2 : 1;
+    o.word_count = 80 + i % 900;
+    o.thin = o.word_count < 100;
+    if (i % 6 != 0) o.schema_types = {"Product", "BreadcrumbList"};
+    o.hreflang_count = i % 10 == 0 ? 3 : 0;
+    o.inlinks = i % 40;
+    a.onpage_rows.push_back(std::move(o));
+
+    audit::SpeedUrlAuditRow s;
+    s.url = url(i);
+    s.response_ms = 120 + i % 1300;
+    s.slow = s.response_ms > 1000;
+    s.html_size_kb = static_cast<double>(20 + i % 230);
+    s.heavy = s.html_size_kb > 200;
+    s.depth = i % 6;
+    s.inlinks = i % 40;
+    s.outlinks = i % 17;
+    s.orphan = s.inlinks == 0;
+    s.dead_end = s.outlinks == 0;
+    s.has_viewport = s.hsts = s.x_content_type_options = true;
+    if (i % 15 == 0) s.url_issues = {"Contains underscores"};
+    a.speed_rows.push_back(std::move(s));
+}
+
+app::CrawlmereApp& state() {
+    static app::CrawlmereApp a = [] {
+        app::CrawlmereApp s;
+        for (std::size_t i = 0; i < kRows; ++i) add_page(s, i);
+        if (getenv("COMPACT")) { auto m = s.meta_rows; s.meta_rows.clear(); s.meta_rows.shrink_to_fit(); std::vector<audit::MetaAuditRow> c; c.reserve(m.size()); for (auto& r : m) c.push_back(r); s.meta_rows = std::move(c); }
+        return s;
+    }();
+    return a;
+}
+
+void set_mode(app::CrawlmereApp& a, Mode m) {
+    a.meta_filter = m == Mode::IssuesOnly ? app::MetaFilter::IssuesOnly : app::MetaFilter::AllPages;
+    a.onpage_issues_only = a.speed_issues_only = m == Mode::IssuesOnly;
+    const std::string q = m == Mode::Search ? "  NEEDLE " : "";
+    a.meta_search = a.onpage_search = a.speed_search = q;
+    a.preview_url.reset();
+    if (m == Mode::Preview) a.preview_url = a.meta_rows.back().url;
+}
+
+void gui() {
+    static bool ready = false;
+    if (ready) return;
+    ready = true;
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1920, 1080);
+    io.DeltaTime = 1.0f / 60.0f;
+    app::load_fonts(io);
+    unsigned char* px = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+    app::apply_style(ImGui::GetStyle());
+}
+
+std::size_t tab_work(app::CrawlmereApp& a, Tab tab) {
+    switch (tab) {
+        case Tab::Meta: {
+            const views::MetaCounts counts = views::count_meta_rows(a.meta_rows);
+            const auto shown =
+                views::filter_meta_rows(a.meta_rows, a.meta_filter, views::make_query(a.meta_search));
+            return shown.size() + counts.healthy +
+                   (views::find_preview_row(a.meta_rows, a.preview_url) != nullptr);
+        }
+        case Tab::OnPage:
+            return views::filter_onpage_rows(a.onpage_rows, a.onpage_issues_only,
+                                             views::make_query(a.onpage_search))
+                       .size() +
+                   (views::find_preview_row(a.meta_rows, a.preview_url) != nullptr);
+        case Tab::SpeedUrls:
+            return views::filter_speed_rows(a.speed_rows, a.speed_issues_only,
+                                            views::make_query(a.speed_search))
+                .size();
+    }
+    return 0;
+}
+
+void draw_frame(app::CrawlmereApp& a, Tab tab) {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(240, 0));
+    ImGui::SetNextWindowSize(ImVec2(1680, 1046));
+    ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    switch (tab) {
+        case Tab::Meta: a.render_meta_tab(); break;
+        case Tab::OnPage: a.render_onpage_tab(); break;
+        case Tab::SpeedUrls: a.render_speed_urls_tab(); break;
+    }
+    ImGui::End();
+    ImGui::Render();
+}
+
+void BM_PageTabWork(benchmark::State& s) {
+    auto& a = state();
+    const auto tab = static_cast<Tab>(s.range(0));
+    set_mode(a, static_cast<Mode>(s.range(1)));
+    std::size_t shown = 0;
+    for (auto _ : s) {
+        shown = tab_work(a, tab);
+        benchmark::DoNotOptimize(shown);
+    }
+    s.counters["shown"] = static_cast<double>(shown);
+}
+
+void BM_PageTabFrame(benchmark::State& s) {
+    gui();
+    auto& a = state();
+    const auto tab = static_cast<Tab>(s.range(0));
+    set_mode(a, static_cast<Mode>(s.range(1)));
+    draw_frame(a, tab);  // first use of the table
+    double worst = 0;
+    for (auto _ : s) {
+        const auto t0 = std::chrono::steady_clock::now();
+        draw_frame(a, tab);
+        const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - t0;
+        worst = std::max(worst, ms.count());
+    }
+    s.counters["worst_ms"] = worst;
+}
+
+void BM_MetaCounters(benchmark::State& s) {
+    auto& a = state();
+    views::MetaCounts c;
+    for (auto _ : s) {
+        c = views::count_meta_rows(a.meta_rows);
+        benchmark::DoNotOptimize(c);
+    }
+    s.counters["healthy"] = static_cast<double>(c.healthy);
+}
+
+void tabs_and_modes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"tab", "mode"});
+    for (int tab = 0; tab < 3; ++tab)
+        for (int mode = 0; mode < 4; ++mode)
+            if (mode != 3 || tab != 2) b->Args({tab, mode});  // no preview in Speed/URLs
+    b->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+// tab: 0 Title & Meta, 1 On-page, 2 Speed/URLs; mode: 0 no filter,
+// 1 Issues Only, 2 search, 3 preview open.
+BENCHMARK(BM_PageTabWork)->Apply(tabs_and_modes);
+BENCHMARK(BM_PageTabFrame)->Apply(tabs_and_modes);
+BENCHMARK(BM_MetaCounters)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
