@@ -2,14 +2,19 @@
 
 namespace crawler::html {
 
-Document::Document() {
+Document::Document(std::size_t expected_input) {
+    // An ordinary page has a node per 16 to 40 bytes and fewer text pieces
+    // and attributes.
+    nodes_.reserve_first(expected_input / 16);
+    pieces_.reserve_first(expected_input / 48);
+    attributes_.reserve(expected_input / 48 + 16);
     add_node(NodeType::Document);
 }
 
 NodeId Document::add_node(NodeType type) {
-    nodes_.emplace_back();
-    nodes_.back().type = type;
-    return static_cast<NodeId>(nodes_.size() - 1);
+    Node n;
+    n.type = type;
+    return static_cast<NodeId>(nodes_.push_back(n));
 }
 
 std::uint32_t Document::intern_name(std::string_view name) {
@@ -47,8 +52,8 @@ std::string_view Document::text(NodeId id, std::string& scratch) const {
 std::size_t Document::memory_bytes() const {
     std::size_t merged = 0;
     for (const auto& m : merged_attributes_) merged += m.capacity() * sizeof(Attribute);
-    return nodes_.capacity() * sizeof(Node) + attributes_.capacity() * sizeof(Attribute) +
-           pieces_.capacity() * sizeof(Piece) + doctypes_.capacity() * sizeof(DoctypeRecord) + merged +
+    return nodes_.bytes() + attributes_.capacity() * sizeof(Attribute) + pieces_.bytes() +
+           doctypes_.capacity() * sizeof(DoctypeRecord) + merged +
            arena_.bytes() + (own_input_ ? own_input_->capacity() : 0);
 }
 
@@ -99,8 +104,8 @@ void Document::detach(NodeId child) {
 
 NodeId Document::new_text(std::string_view s) {
     const NodeId id = add_node(NodeType::Text);
-    const auto piece = static_cast<std::uint32_t>(pieces_.size());
-    pieces_.push_back({s.data(), static_cast<std::uint32_t>(s.size()), kNoPiece});
+    const auto piece =
+        static_cast<std::uint32_t>(pieces_.push_back({s.data(), static_cast<std::uint32_t>(s.size()), kNoPiece}));
     nodes_[id].first = nodes_[id].count = piece;
     return id;
 }
@@ -112,8 +117,8 @@ void Document::append_text(NodeId text_node, std::string_view s) {
         last.size += static_cast<std::uint32_t>(s.size());
         return;
     }
-    const auto piece = static_cast<std::uint32_t>(pieces_.size());
-    pieces_.push_back({s.data(), static_cast<std::uint32_t>(s.size()), kNoPiece});
+    const auto piece =
+        static_cast<std::uint32_t>(pieces_.push_back({s.data(), static_cast<std::uint32_t>(s.size()), kNoPiece}));
     pieces_[n.count].next = piece;
     n.count = piece;
 }

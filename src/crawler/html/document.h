@@ -56,7 +56,9 @@ struct DoctypeRecord {
 
 class Document {
 public:
-    Document();
+    // `expected_input`: the size of the page, which sizes the first blocks of
+    // storage for an ordinary page of that size.
+    explicit Document(std::size_t expected_input = 0);
     Document(Document&&) noexcept = default;
     Document& operator=(Document&&) noexcept = default;
 
@@ -112,9 +114,9 @@ private:
     void append_text(NodeId text_node, std::string_view s);
     NodeId new_text(std::string_view s);
 
-    std::vector<Node> nodes_;
+    BlockList<Node> nodes_;
     std::vector<Attribute> attributes_;
-    std::vector<Piece> pieces_;
+    BlockList<Piece> pieces_;
     std::vector<DoctypeRecord> doctypes_;
     // Names without a static id; their ids start at kStaticNameCount.
     std::vector<std::string_view> names_;

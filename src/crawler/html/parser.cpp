@@ -5,14 +5,14 @@
 namespace crawler::html {
 
 Document parse_document(std::string_view html) {
-    Document doc;
+    Document doc(html.size());
     TreeBuilder builder(doc, html);
     builder.run();
     return doc;
 }
 
 Document parse_fragment(std::string_view html, std::string_view context_name, Namespace context_ns) {
-    Document doc;
+    Document doc(html.size());
     TreeBuilder builder(doc, html);
     builder.set_fragment_context(context_name, context_ns);
     builder.run();

@@ -79,11 +79,7 @@ std::string_view TreeBuilder::prepare_input(Document& doc, std::string_view html
 
 TreeBuilder::TreeBuilder(Document& doc, std::string_view html)
     : doc_(doc), tokenizer_(prepare_input(doc, html), doc.arena_) {
-    const std::size_t input = html.size();
-    reconstruct_budget_ = input / kInputBytesPerReconstruction + 64;
-    doc_.nodes_.reserve(input / 16 + 16);
-    doc_.pieces_.reserve(input / 48 + 16);
-    doc_.attributes_.reserve(input / 48 + 16);
+    reconstruct_budget_ = html.size() / kInputBytesPerReconstruction + 64;
 }
 
 void TreeBuilder::set_fragment_context(std::string_view name, Namespace ns) {
