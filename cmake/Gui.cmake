@@ -18,8 +18,10 @@ orvane_library(app
     ${S}/app/compare_window.cpp
     ${S}/app/export_actions.cpp
     ${S}/app/export_buttons.cpp
+    ${S}/app/font_glyphs.cpp
     ${S}/app/fonts.cpp
     ${S}/app/frame_update.cpp
+    ${S}/app/gl_font_texture.cpp
     ${S}/app/gl_textures.cpp
     ${S}/app/icons.cpp
     ${S}/app/images.cpp

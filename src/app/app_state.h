@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/glyph_collector.h"
 #include "app/save_dialog.h"
 #include "app/snapshots.h"
 #include "audit/duplicate_index.h"
@@ -198,6 +199,9 @@ struct CrawlmereApp {
     audit::DuplicateIndex duplicate_index;
     sitemap::SitemapBuilder sitemap_builder;
     bool sitemap_xml_stale = false;
+
+    // Characters of the texts shown so far, for the fonts' glyphs on demand.
+    GlyphCollector glyphs;
 
     // The save dialog of the exports; empty means the native file chooser.
     SaveDialogFn save_dialog;

@@ -101,6 +101,8 @@ void apply_finished(CrawlmereApp& app, const ev::Finished& f) {
 }  // namespace
 
 void CrawlmereApp::apply_crawl_event(crawler::CrawlEvent&& event) {
+    // The window bakes the glyphs of new characters before the next frame.
+    collect_event_glyphs(glyphs, event);
     std::visit(
         [this](auto&& e) {
             using E = std::decay_t<decltype(e)>;
