@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Rebuilds the seed corpora of fuzz/corpus/ from the project's own test data.
 
-Usage: fuzz/make_seeds.py FUZZ_BUILD_DIR
+Usage: fuzz/make_seeds.py FUZZ_BUILD_DIR [NAME...]   (default: every target)
 
 Raw seeds come from tests/data (the WHATWG URL cases, the sample pages, the
 html5lib inputs) and from the string literals of the readers' test files; each
@@ -67,6 +67,28 @@ def html_pages():
     return pages
 
 
+# Fragment contexts of fuzz/html_fuzz.cpp, in its order; any other first byte
+# below 32 parses a whole document.
+HTML_CONTEXTS = ["body", "div", "table", "tbody", "tr", "td", "caption", "colgroup", "select", "template",
+                 "html", "head", "frameset", "textarea", "title", "style", "script", "plaintext", "noscript",
+                 "svg svg", "svg desc", "svg foreignObject", "svg path", "math math", "math mi",
+                 "math annotation-xml"]
+HTML_DOCUMENT = bytes([31])
+
+
+def html_tree_seeds(pages):
+    """Whole pages as documents, and the html5lib fragment cases in their context."""
+    seeds = [HTML_DOCUMENT + p for p in pages]
+    for dat in sorted((DATA / "html5lib" / "tree-construction").glob("*.dat")):
+        for case in dat.read_bytes().split(b"\n\n#data\n"):
+            body = case[len(b"#data\n"):] if case.startswith(b"#data\n") else case
+            data, _, rest = body.partition(b"\n#errors")
+            context = re.search(rb"\n#document-fragment\n([^\n]*)", rest)
+            if context and context.group(1).decode() in HTML_CONTEXTS:
+                seeds.append(bytes([HTML_CONTEXTS.index(context.group(1).decode())]) + data)
+    return seeds
+
+
 def url_seeds():
     seeds = []
     for case in json.loads((DATA / "url" / "urltestdata.json").read_text(encoding="utf-8")):
@@ -117,6 +139,7 @@ def all_seeds():
     return {
         "url": url_seeds(),
         "extract": [bytes([i % 4]) + p for i, p in enumerate(pages)],
+        "html": html_tree_seeds(pages),
         "page_audit": [b"https://example.com/Blog_Post/2024/05/a%20b.html\0" + p + b"\0\x10\x27\0\0\x40\x06\0\0\x0c\0\x02\0\x05\xc8\0\x07"
                        for p in pages[:200]],
         "jsonld": json_ld_blocks(pages),
@@ -128,10 +151,13 @@ def all_seeds():
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         sys.exit(__doc__)
     fuzzers = pathlib.Path(sys.argv[1]) / "fuzz"
+    wanted = sys.argv[2:]
     for name, seeds in all_seeds().items():
+        if wanted and name not in wanted:
+            continue
         binary = fuzzers / f"fuzz_{name}"
         if not binary.exists():
             print(f"make_seeds: {binary} not built, {name} skipped")

@@ -1,6 +1,7 @@
 // Snapshot files: reading any text, and writing any snapshot then reading it
 // back. Input: a snapshot file text; the same bytes also build a snapshot
-// (numbers NUL label NUL url NUL broken URLs separated by NUL).
+// (numbers and the count of broken URLs, NUL label NUL url NUL broken URLs
+// separated by NUL).
 //
 // Properties: the text written for any snapshot is valid UTF-8 (the loader
 // skips files that are not) and reads back to a snapshot exactly when the
@@ -61,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     built.image_issues = take_number<std::uint64_t>(numbers);
     built.label = parts[1];
     built.url = parts[2];
-    for (std::size_t i = 3; i < parts.size() && !parts[i].empty(); ++i) built.broken_urls.emplace_back(parts[i]);
+    // Empty broken URLs too: each is a line of its own in the file.
+    const std::size_t broken = take_number<std::uint8_t>(numbers) % (parts.size() - 3);
+    for (std::size_t i = 0; i < broken; ++i) built.broken_urls.emplace_back(parts[3 + i]);
     check_round_trip(built);
     return 0;
 }
