@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> types, errors;
     crawler::SchemaCollector collector;
     for (const std::string_view block : blocks) {
-        const std::size_t types_before = types.size(), errors_before = errors.size();
+        const std::size_t errors_before = errors.size();
         crawler::extract_and_validate_schema(block, types, errors);
         collector.add_block(block);
         const std::string block_text(block);
@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (e != "Malformed JSON-LD (unbalanced braces or quotes)") continue;
             FUZZ_CHECK(own_errors.size() == 1 && own_types.empty(), block_text);
         }
-        (void)types_before;
     }
     FUZZ_CHECK(collector.types == types, "");
     FUZZ_CHECK(collector.errors == errors, "");
