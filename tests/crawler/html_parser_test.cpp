@@ -130,5 +130,16 @@ TEST(HtmlParserInput, LineEndsAndInvalidUtf8AreRepairedAndOwned) {
     EXPECT_EQ(doc.text(doc.node(p).first_child, scratch), "one\ntwo\nthree \xEF\xBF\xBD");
 }
 
+TEST(HtmlParserInput, AViewWithoutDataParsesToTheBareDocument) {
+    // A default string_view has no data pointer at all: it must never reach
+    // the C library's memory functions, which require one even for zero bytes.
+    const Document doc = parse_document(std::string_view());
+    const NodeId body = body_of(doc);
+    ASSERT_NE(body, kNoNode);
+    EXPECT_EQ(doc.node(body).first_child, kNoNode);
+    const Document fragment = parse_fragment(std::string_view(), "body", Namespace::Html);
+    EXPECT_EQ(fragment.node(html_element(fragment)).first_child, kNoNode);
+}
+
 }  // namespace
 }  // namespace crawler::html
