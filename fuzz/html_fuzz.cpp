@@ -3,8 +3,8 @@
 // choosing the context (most values mean a whole document), then the markup.
 //
 // Properties: the tree's links agree with each other and every node hangs
-// below the root exactly once; the tree is no deeper than the parser's depth
-// limit allows; a document has one element child, its html element; names
+// below the root exactly once; the tree is no deeper than twice the parser's
+// depth limit; a document has one element child, its html element; names
 // are what the tokenizer can produce (no ASCII upper case outside SVG, no
 // space, '/', '>' or NUL) and an element carries each attribute once; every
 // text is valid UTF-8 without NUL; the node count stays linear in the input;
@@ -89,9 +89,10 @@ void check_tree(const Document& doc) {
         const auto [n, depth] = todo.back();
         todo.pop_back();
         const Node& node = doc.node(n);
-        // Document, html, body, at most kMaxTreeDepth - 2 more open levels
-        // and the text inside the deepest.
-        FUZZ_CHECK(depth <= kMaxTreeDepth + 2, std::to_string(depth));
+        // The stack holds at most kMaxTreeDepth elements; the elements an
+        // <a> start tag closes out of scope lie between open ones, at most
+        // one per open element.
+        FUZZ_CHECK(depth <= 2 * kMaxTreeDepth + 2, std::to_string(depth));
         switch (node.type) {
             case NodeType::Element: check_element(doc, n); break;
             case NodeType::Text:

@@ -65,6 +65,15 @@ TEST(HtmlParserBounds, DeepNestingStopsAtTheDepthLimit) {
     EXPECT_EQ(doc.text(doc.node(last).first_child, scratch), "after");
 }
 
+TEST(HtmlParserBounds, AnchorsClosedOutOfScopeKeepTheTreeWithinTwiceTheLimit) {
+    // Each <a> closes the previous one, which a scope boundary hides, while
+    // what opened inside it stays open: the tree grows deeper than the stack.
+    for (const std::string_view step : {"<a><svg><foreignObject>", "<a><math><mi>", "<a><svg><desc><b>"}) {
+        const Document doc = parse_document(repeat(step, 20000) + "x");
+        EXPECT_LE(tree_depth(doc), 2 * kMaxTreeDepth + 2) << step;
+    }
+}
+
 TEST(HtmlParserBounds, FormattingListKeepsTheLatestEntries) {
     std::string html = "<div>";
     for (int i = 1; i <= 10; ++i) html += "<b id=" + std::to_string(i) + ">";
