@@ -90,8 +90,8 @@ void check_tree(const Document& doc) {
         todo.pop_back();
         const Node& node = doc.node(n);
         // The stack holds at most kMaxTreeDepth elements; the elements an
-        // <a> start tag closes out of scope lie between open ones, at most
-        // one per open element.
+        // <a> start tag closes out of scope lie between open ones, and the
+        // parser keeps the tree within twice the limit.
         FUZZ_CHECK(depth <= 2 * kMaxTreeDepth + 2, std::to_string(depth));
         switch (node.type) {
             case NodeType::Element: check_element(doc, n); break;
