@@ -1,5 +1,7 @@
 #include "app/widget_text.h"
 
+#include <algorithm>
+
 #include "common/text.h"
 
 namespace app {
@@ -21,6 +23,27 @@ float fit_text_size(std::span<const float> sizes, float room,
     for (float s : sizes)
         if (width_at(s) <= room) return s;
     return sizes.empty() ? 0.0f : sizes.back();
+}
+
+std::vector<std::string_view> word_lines(std::string_view text, float room,
+                                         const std::function<float(std::string_view)>& width_of) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;  // first byte of the current line
+    std::size_t end = 0;    // end of its last whole word
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t word_end = std::min(text.find(' ', pos), text.size());
+        if (end > start && width_of(text.substr(start, word_end - start)) > room) {
+            lines.push_back(text.substr(start, end - start));
+            start = pos;
+        }
+        end = word_end;
+        pos = text.find_first_not_of(' ', word_end);
+        if (pos == std::string_view::npos) break;
+        if (end == start) start = pos;  // spaces before the first word
+    }
+    if (end > start || lines.empty()) lines.push_back(text.substr(start, end - start));
+    return lines;
 }
 
 }  // namespace app

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cstdint>
 #include <functional>
 
 #include "app/fonts.h"
 #include "app/theme.h"
 
 namespace app_test {
+
+// A texture name for the font atlas, as the window gives it one.
+inline const ImTextureID kFontTexture = reinterpret_cast<ImTextureID>(std::uintptr_t{7});
 
 class HeadlessGui : public ::testing::Test {
 protected:
@@ -26,6 +30,9 @@ protected:
         unsigned char* px = nullptr;
         int w = 0, h = 0;
         io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+        // As in the window: the atlas has a texture, so a draw list that
+        // lost it fails the toolkit's check at its next text.
+        io.Fonts->SetTexID(kFontTexture);
         app::apply_style(ImGui::GetStyle());
     }
     static void TearDownTestSuite() {

@@ -9,6 +9,7 @@
 #include "app/fonts.h"
 #include "app/theme.h"
 #include "audit/sitemap/sitemap.h"
+#include "headless_gui.h"
 #include "scan_fixture.h"
 
 namespace {
@@ -32,6 +33,7 @@ protected:
         unsigned char* px = nullptr;
         int w = 0, h = 0;
         io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
+        io.Fonts->SetTexID(app_test::kFontTexture);
         app::apply_style(ImGui::GetStyle());
     }
     static void TearDownTestSuite() { ImGui::DestroyContext(ctx_); }
@@ -230,6 +232,28 @@ TEST_F(ScanGui, EscapeClosesEveryWindowAndTheCloseButtonItsOwn) {
     EXPECT_FALSE(app.utility_page.has_value());
     EXPECT_FALSE(app.show_settings);
     EXPECT_FALSE(app.show_compare);
+}
+
+TEST_F(ScanGui, WindowsDrawEveryCommandWithTheFontTexture) {
+    // Each window's draw list keeps the font texture after its title.
+    app.utility_page = app::UtilityPage::Documentation;
+    app.show_settings = true;
+    app.show_compare = true;
+    frame_gui();
+    frame_gui();
+    for (const char* name : {"###utility_window", "Crawl Settings & Exclusions",
+                             "Saved Audits & Before-vs-After Comparison"}) {
+        SCOPED_TRACE(name);
+        const ImGuiWindow* w = ImGui::FindWindowByName(name);
+        ASSERT_NE(w, nullptr);
+        int commands = 0;
+        for (const ImDrawCmd& cmd : w->DrawList->CmdBuffer) {
+            if (cmd.ElemCount == 0) continue;
+            ++commands;
+            EXPECT_EQ(cmd.TextureId, app_test::kFontTexture);
+        }
+        EXPECT_GT(commands, 0);
+    }
 }
 
 TEST_F(ScanGui, AnyTextInTheStatusLineAndProgressBarDrawsInOneFrame) {
