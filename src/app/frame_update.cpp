@@ -32,8 +32,8 @@ constexpr ImGuiWindowFlags kPanelFlags =
 
 // Anchored at the screen centre, neither moved, resized nor collapsed; the
 // height follows the content. No scroll bar: the toolkit rounds the fitted
-// height down while the title bar is 25.5 high, so a body that fits exactly
-// would otherwise get a scroll bar for half a pixel.
+// height down, so a body whose text ends on a half pixel would otherwise get
+// a scroll bar for half a pixel.
 constexpr ImGuiWindowFlags kWindowFlags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                                           ImGuiWindowFlags_NoCollapse |
                                           ImGuiWindowFlags_NoSavedSettings |
@@ -63,7 +63,7 @@ bool window_frame(const char* title, float width, bool escape, Body&& body) {
                             ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
     bool open = true;
-    if (ImGui::Begin(title, &open, kWindowFlags)) body();
+    if (begin_titled_window(title, &open, kWindowFlags)) body();
     ImGui::End();
     return open;
 }

@@ -35,13 +35,11 @@ void draw_header(std::optional<std::string>& preview_url, float width) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     ImFont* font = app::bold_font(14.0f);
     const ImVec2 text = app::text_size(font, "Google SERP & Social Share Card Preview");
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const ImVec2 button(ImGui::CalcTextSize("Close Preview").x + 2 * style.FramePadding.x,
-                        ImGui::GetFrameHeight());
+    const ImVec2 button = app::plain_button_size("Close Preview");
     const float row_h = std::max(text.y, button.y);
     ImGui::SetCursorScreenPos(
         ImVec2(origin.x + width - button.x, std::floor(origin.y + (row_h - button.y) / 2)));
-    if (ImGui::Button("Close Preview")) preview_url.reset();
+    if (app::plain_button("Close Preview")) preview_url.reset();
     ImGui::SetCursorScreenPos(ImVec2(origin.x, std::floor(origin.y + (row_h - text.y) / 2)));
     app::text_line("Google SERP & Social Share Card Preview", font, kHeadingColour);
     ImGui::SetCursorScreenPos(origin);
