@@ -216,6 +216,19 @@ TEST_F(ScanGui, SidebarClickShowsTheTabInTheSameFrame) {
     EXPECT_EQ(app.sitemap_xml, sitemap::generate_sitemap_xml(app.pages));
 }
 
+TEST_F(ScanGui, TheWheelBringsTheLastSidebarEntryIntoTheSmallestWindow) {
+    ImGui::GetIO().DisplaySize = ImVec2(1020, 640);
+    frame_gui();
+    EXPECT_FALSE(find("##sidebar", "About"));  // below the panel's edge
+    mouse(ImVec2(120, 300), false);
+    ImGui::GetIO().MouseWheel = -5;
+    frame_gui();
+    const auto about = find("##sidebar", "About");
+    ASSERT_TRUE(about);
+    click(*about);
+    EXPECT_EQ(app.utility_page, app::UtilityPage::About);
+}
+
 TEST_F(ScanGui, EscapeClosesEveryWindowAndTheCloseButtonItsOwn) {
     app.show_settings = true;
     frame_gui();
