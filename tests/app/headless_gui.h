@@ -5,35 +5,16 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <cstdint>
 #include <functional>
 
-#include "app/fonts.h"
-#include "app/theme.h"
+#include "headless_context.h"
 
 namespace app_test {
-
-// A texture name for the font atlas, as the window gives it one.
-inline const ImTextureID kFontTexture = reinterpret_cast<ImTextureID>(std::uintptr_t{7});
 
 class HeadlessGui : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ctx_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        app::apply_io_settings(io);
-        // Keyboard navigation needs a key map: key i is KeysDown[i].
-        for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
-        io.DisplaySize = ImVec2(1000, 700);
-        io.DeltaTime = 1.0f / 60.0f;
-        app::load_fonts(io);
-        unsigned char* px = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-        // As in the window: the atlas has a texture, so a draw list that
-        // lost it fails the toolkit's check at its next text.
-        io.Fonts->SetTexID(kFontTexture);
-        app::apply_style(ImGui::GetStyle());
+        ctx_ = create_headless_context(ImVec2(1000, 700));
     }
     static void TearDownTestSuite() {
         ImGui::DestroyContext(ctx_);

@@ -6,35 +6,25 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/fonts.h"
-#include "app/theme.h"
 #include "audit/sitemap/sitemap.h"
-#include "headless_gui.h"
+#include "headless_context.h"
 #include "scan_fixture.h"
 
 namespace {
 
 namespace ev = crawler::event;
 
-// Key indices for the toolkit's key map (the window takes GLFW's).
+// Key indices for the toolkit's key map, as the window maps them (GLFW's).
 constexpr int kKeyEnter = 257;
 constexpr int kKeyEscape = 256;
 
 class ScanGui : public app_test::ScanFixture {
 protected:
     static void SetUpTestSuite() {
-        ctx_ = ImGui::CreateContext();
+        ctx_ = app_test::create_headless_context(ImVec2(1920, 1080));
         ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DeltaTime = 1.0f / 60.0f;
         io.KeyMap[ImGuiKey_Enter] = kKeyEnter;
         io.KeyMap[ImGuiKey_Escape] = kKeyEscape;
-        app::load_fonts(io);
-        unsigned char* px = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-        io.Fonts->SetTexID(app_test::kFontTexture);
-        app::apply_style(ImGui::GetStyle());
     }
     static void TearDownTestSuite() { ImGui::DestroyContext(ctx_); }
 

@@ -5,9 +5,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/fonts.h"
 #include "app/settings_model.h"
-#include "app/theme.h"
+#include "headless_context.h"
 #include "scan_fixture.h"
 
 namespace {
@@ -48,16 +47,7 @@ TEST_F(Settings, ChoicesTakeEffectAtTheNextScanStart) {
 class SettingsWindow : public app_test::ScanFixture {
 protected:
     static void SetUpTestSuite() {
-        ctx_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DeltaTime = 1.0f / 60.0f;
-        io.DisplaySize = ImVec2(1020, 640);
-        app::load_fonts(io);
-        unsigned char* px = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-        app::apply_style(ImGui::GetStyle());
+        ctx_ = app_test::create_headless_context(ImVec2(1020, 640));
     }
     static void TearDownTestSuite() { ImGui::DestroyContext(ctx_); }
 
