@@ -93,7 +93,6 @@ app::CrawlmereApp& state() {
     static app::CrawlmereApp a = [] {
         app::CrawlmereApp s;
         for (std::size_t i = 0; i < kRows; ++i) add_page(s, i);
-        if (getenv("COMPACT")) { auto m = s.meta_rows; s.meta_rows.clear(); s.meta_rows.shrink_to_fit(); std::vector<audit::MetaAuditRow> c; c.reserve(m.size()); for (auto& r : m) c.push_back(r); s.meta_rows = std::move(c); }
         return s;
     }();
     return a;
