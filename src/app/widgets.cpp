@@ -163,6 +163,15 @@ void vertical_gap(float px) {
     ImGui::SetCursorScreenPos(ImVec2(x, ImGui::GetItemRectMax().y + px));
 }
 
+void hover_tooltip(std::string_view text) {
+    if (!ImGui::IsItemHovered()) return;
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(560.0f);
+    ImGui::TextUnformatted(text.data(), end_of(text));
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+}
+
 namespace {
 
 // Lays out a box of size at the cursor as one item.

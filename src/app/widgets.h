@@ -111,6 +111,9 @@ void text_centred(std::string_view text, ImFont* font, Colour colour, float widt
 ImVec2 text_size(ImFont* font, std::string_view text);
 // Puts the next item exactly px below the previous one.
 void vertical_gap(float px);
+// While the last item is hovered: a tooltip with text, wrapped at 560 so a
+// long URL stays on screen.
+void hover_tooltip(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // Shared widgets
