@@ -49,6 +49,7 @@ orvane_library(views
     ${S}/views/speed_urls_tab.cpp
     ${S}/views/tab_frame.cpp
     ${S}/views/tab_layout.cpp
+    ${S}/views/tab_rows.cpp
   DEPS app)
 # The central panel draws the views and the views use the shell's widgets.
 target_link_libraries(app PUBLIC views)
