@@ -35,6 +35,7 @@
 #include "common/text.h"
 #include "export/columns.h"
 #include "export/csv.h"
+#include "export/sitemap_csv.h"
 
 namespace {
 
@@ -93,6 +94,15 @@ const Output kOutputs[] = {
      [](const CrawlmereApp& a, const std::string& p) {
          return common::write_file_atomic(p, a.sitemap_xml.empty() ? sitemap::generate_sitemap_xml(a.pages)
                                                                    : a.sitemap_xml);
+     }},
+    {export_::kSitemapUrlsCsvFile,
+     [](const CrawlmereApp& a, const std::string& p) {
+         return csv(p, export_::sitemap_urls_csv_headers(), export_::sitemap_urls_csv_rows(a.pages));
+     }},
+    {export_::kLiveCrossCheckCsvFile,
+     [](const CrawlmereApp& a, const std::string& p) {
+         return csv(p, export_::live_crosscheck_csv_headers(),
+                    export_::live_crosscheck_csv_rows(a.sitemap_findings));
      }},
 };
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/glyph_collector.h"
 #include "app/save_dialog.h"
 #include "app/snapshots.h"
 #include "app/tab_cache.h"
@@ -194,12 +195,18 @@ struct CrawlmereApp {
     // before the Sitemap tab is drawn and the Finished step writes it whole.
     // Empty until the first page of a scan (or its end) arrives.
     std::string sitemap_xml;
+    // Changes whenever sitemap_xml is given new text: the Sitemap tab's text
+    // view indexes the lines of a text again only then.
+    std::uint64_t sitemap_xml_revision = 0;
 
     // Per-frame forms of duplicate detection and sitemap generation, fed by
     // the intake with the rows and pages each frame added.
     audit::DuplicateIndex duplicate_index;
     sitemap::SitemapBuilder sitemap_builder;
     bool sitemap_xml_stale = false;
+
+    // Characters of the texts shown so far, for the fonts' glyphs on demand.
+    GlyphCollector glyphs;
 
     // The save dialog of the exports; empty means the native file chooser.
     SaveDialogFn save_dialog;

@@ -8,26 +8,17 @@
 #include "app/app_state.h"
 #include "app/export_reports.h"
 #include "app/native_save_dialog.h"
+#include "app/save_actions.h"
 #include "export/csv.h"
 #include "export/pdf.h"
 
 namespace app {
 
-namespace {
-
-SaveChoice ask_for_path(const CrawlmereApp& app, std::string_view proposed_name,
-                        std::string_view filter_name, std::string_view extension) {
-    const SaveRequest request{std::string(proposed_name), std::string(filter_name),
-                              std::string(extension)};
-    return app.save_dialog ? app.save_dialog(request) : native_save_dialog(request);
-}
-
-// Runs write on the chosen path and sets the status line; returns at once on
-// a cancel. failure_prefix starts every failure message of the action.
-template <class Write>
-void save_through_dialog(CrawlmereApp& app, const SaveChoice& choice,
-                         std::string_view success_prefix, std::string_view failure_prefix,
-                         Write write) {
+void save_with_dialog(CrawlmereApp& app, const SaveRequest& request,
+                      std::string_view success_prefix, std::string_view failure_prefix,
+                      const std::function<common::Status(const std::string& path)>& write) {
+    const SaveChoice choice =
+        app.save_dialog ? app.save_dialog(request) : native_save_dialog(request);
     switch (choice.kind) {
         case SaveChoice::Kind::Cancelled: return;
         case SaveChoice::Kind::Unavailable:
@@ -41,8 +32,6 @@ void save_through_dialog(CrawlmereApp& app, const SaveChoice& choice,
                                  : std::string(failure_prefix) + written.error();
 }
 
-}  // namespace
-
 void CrawlmereApp::save_csv_with_dialog(std::string_view default_name,
                                         const std::vector<std::string>& headers,
                                         const std::vector<std::vector<std::string>>& rows) {
@@ -50,20 +39,20 @@ void CrawlmereApp::save_csv_with_dialog(std::string_view default_name,
         status_message = "Nothing to export yet \xE2\x80\x94 run a scan first.";
         return;
     }
-    save_through_dialog(*this, ask_for_path(*this, default_name, "CSV File", "csv"),
-                        "Exported CSV to ", "Export failed: ", [&](const std::string& path) {
-                            return export_::export_rows_to_csv(path, headers, rows);
-                        });
+    save_with_dialog(*this, {std::string(default_name), "CSV File", "csv"}, "Exported CSV to ",
+                     "Export failed: ", [&](const std::string& path) {
+                         return export_::export_rows_to_csv(path, headers, rows);
+                     });
 }
 
 void CrawlmereApp::save_pdf_with_dialog(std::string_view default_name, std::string_view title,
                                         const std::vector<std::string>& summary_lines,
                                         const std::vector<export_::ReportSection>& sections) {
-    save_through_dialog(*this, ask_for_path(*this, default_name, "PDF Document", "pdf"),
-                        "Exported PDF to ", "PDF export failed: ", [&](const std::string& path) {
-                            return export_::export_report_to_pdf(path, title, report_website(*this),
-                                                                 summary_lines, sections);
-                        });
+    save_with_dialog(*this, {std::string(default_name), "PDF Document", "pdf"}, "Exported PDF to ",
+                     "PDF export failed: ", [&](const std::string& path) {
+                         return export_::export_report_to_pdf(path, title, report_website(*this),
+                                                              summary_lines, sections);
+                     });
 }
 
 void CrawlmereApp::export_all_excel() {
@@ -71,9 +60,9 @@ void CrawlmereApp::export_all_excel() {
         status_message = "Run a scan first before exporting Excel.";
         return;
     }
-    save_through_dialog(*this, ask_for_path(*this, kWorkbookFileName, "Excel Workbook", "xlsx"),
-                        "Exported full Excel workbook to ", "Excel export failed: ",
-                        [&](const std::string& path) { return write_full_workbook(*this, path); });
+    save_with_dialog(*this, {std::string(kWorkbookFileName), "Excel Workbook", "xlsx"},
+                     "Exported full Excel workbook to ", "Excel export failed: ",
+                     [&](const std::string& path) { return write_full_workbook(*this, path); });
 }
 
 void CrawlmereApp::export_executive_pdf() {

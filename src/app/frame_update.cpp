@@ -31,11 +31,14 @@ constexpr ImGuiWindowFlags kPanelFlags =
     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoScrollWithMouse;
 
 // Anchored at the screen centre, neither moved, resized nor collapsed; the
-// height follows the content.
+// height follows the content. No scroll bar: the toolkit rounds the fitted
+// height down while the title bar is 25.5 high, so a body that fits exactly
+// would otherwise get a scroll bar for half a pixel.
 constexpr ImGuiWindowFlags kWindowFlags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                                           ImGuiWindowFlags_NoCollapse |
                                           ImGuiWindowFlags_NoSavedSettings |
-                                          ImGuiWindowFlags_AlwaysAutoResize;
+                                          ImGuiWindowFlags_AlwaysAutoResize |
+                                          ImGuiWindowFlags_NoScrollbar;
 
 // Opens a fixed panel window; the caller draws its body and calls End.
 void begin_panel(const char* id, ImVec2 pos, ImVec2 size, Colour fill, ImVec2 margin) {

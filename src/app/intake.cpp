@@ -88,6 +88,7 @@ void apply_finished(CrawlmereApp& app, const ev::Finished& f) {
     audit::reconcile_hreflang_conflicts(app.onpage_rows, app.pages);
     audit::reconcile_duplicate_content(app.onpage_rows, app.pages);
     app.sitemap_xml = sitemap::generate_sitemap_xml(app.pages);
+    ++app.sitemap_xml_revision;
     app.sitemap_xml_stale = false;
     // The per-frame forms served the running scan; no page comes after this.
     app.duplicate_index.clear();
@@ -103,6 +104,8 @@ void CrawlmereApp::apply_crawl_event(crawler::CrawlEvent&& event) {
     // Any event may change the result lists; moving the version for all of
     // them means no kind of event can leave a tab showing stale rows.
     ++results_version;
+    // The window bakes the glyphs of new characters before the next frame.
+    collect_event_glyphs(glyphs, event);
     std::visit(
         [this](auto&& e) {
             using E = std::decay_t<decltype(e)>;
@@ -173,6 +176,7 @@ void CrawlmereApp::drain_crawl_events() {
 void CrawlmereApp::refresh_sitemap_xml() {
     if (!sitemap_xml_stale) return;
     sitemap_xml = sitemap_builder.xml();
+    ++sitemap_xml_revision;
     sitemap_xml_stale = false;
 }
 

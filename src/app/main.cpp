@@ -6,6 +6,7 @@
 #include "backends/imgui_impl_glfw.h"
 #include "backends/imgui_impl_opengl3.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -17,7 +18,9 @@
 
 #include "app/app_state.h"
 #include "app/fonts.h"
+#include "app/gl_font_texture.h"
 #include "app/gl_textures.h"
+#include "app/glyph_collector.h"
 #include "app/images.h"
 #include "app/theme.h"
 #include "app/widgets.h"
@@ -31,6 +34,8 @@ constexpr int kMinHeight = 640;
 // manager, which cannot maximise).
 constexpr int kInitialWidth = 1280;
 constexpr int kInitialHeight = 800;
+// Time for new glyphs between two frames; what is left waits for the next.
+constexpr std::chrono::milliseconds kGlyphBudget{25};
 
 std::string g_last_glfw_error;
 
@@ -98,8 +103,7 @@ int main() {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;  // no toolkit state is stored between runs
-    io.LogFilename = nullptr;
+    app::apply_io_settings(io);
     if (!ImGui_ImplGlfw_InitForOpenGL(window, true) || !ImGui_ImplOpenGL3_Init("#version 130")) {
         ImGui::DestroyContext();
         glfwDestroyWindow(window);
@@ -108,10 +112,20 @@ int main() {
     }
     app::install_gl_texture_uploader();
 
+    GLint max_texture = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture);
+    if (max_texture > 0) app::limit_font_atlas_height(max_texture);
+
     // Creation step.
     app::load_fonts(io);
     app::apply_style(ImGui::GetStyle());
     app::CrawlmereApp state = app::create_app();
+    app::collect_startup_glyphs(state.glyphs, state);
+    app::add_font_glyphs(io, state.glyphs.code_points());
+    state.glyphs.take_new_arrivals();
+    // The font texture is made now, from the complete atlas; later glyphs
+    // are copied into it between frames.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
 
     auto gate = std::make_shared<RepaintGate>();
     app::GuiContext ctx;
@@ -126,6 +140,7 @@ int main() {
     // The loop sleeps until something happens, then draws a few frames so
     // hover and layout settle.
     int frames_left = 3;
+    bool glyphs_due = false;  // collected characters still without glyphs
     while (!glfwWindowShouldClose(window)) {
         if (frames_left > 0) {
             glfwPollEvents();
@@ -139,11 +154,27 @@ int main() {
         }
         if (glfwWindowShouldClose(window)) break;
 
+        // Characters that arrived since the last frame (crawled or typed
+        // text) get their glyphs before this one is drawn, a frame's worth
+        // of work at a time.
+        app::collect_user_text_glyphs(state.glyphs, state);
+        if (state.glyphs.take_new_arrivals()) glyphs_due = true;
+        if (glyphs_due) {
+            const app::GlyphUpdate up =
+                app::add_font_glyphs(io, state.glyphs.code_points(),
+                                     std::chrono::steady_clock::now() + kGlyphBudget);
+            app::upload_font_glyphs(io, up);
+            glyphs_due = up.more;
+        }
+
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplGlfw_NewFrame();
         ImGui::NewFrame();
         state.update(ctx);
         ImGui::Render();
+        // Text that arrived during this frame is drawn again, with its glyphs.
+        if (state.glyphs.take_new_arrivals()) glyphs_due = true;
+        if (glyphs_due) frames_left = std::max(frames_left, 1);
 
         int fb_w = 0, fb_h = 0;
         glfwGetFramebufferSize(window, &fb_w, &fb_h);

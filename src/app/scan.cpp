@@ -64,6 +64,7 @@ void CrawlmereApp::start_scan(GuiContext& ctx) {
     speed_rows.clear();
     image_issues.clear();
     sitemap_xml.clear();
+    ++sitemap_xml_revision;
     duplicate_index.clear();
     sitemap_builder.clear();
     sitemap_xml_stale = false;

@@ -18,11 +18,15 @@ namespace {
 
 constexpr std::string_view kFolder = "snapshots";
 
-// One value per line: a line feed inside a value would start a new key.
+// One value per line, written so that the reader gets it back: no line
+// break of its own (a line feed would start a new key, a carriage return at
+// the end would be taken for part of a CRLF ending), and valid UTF-8.
 void append_line(std::string& out, std::string_view key, std::string_view value) {
     out += key;
     out += '=';
-    for (char c : value) out += c == '\n' ? ' ' : c;
+    const std::string text =
+        text::is_valid_utf8(value) ? std::string(value) : text::sanitize_utf8(value);
+    for (char c : text) out += (c == '\n' || c == '\r') ? ' ' : c;
     out += '\n';
 }
 
@@ -108,9 +112,9 @@ std::optional<AuditSnapshot> parse_snapshot(std::string id, std::string_view tex
     return s;
 }
 
-bool write_snapshot_file(AuditSnapshot& snapshot) {
+common::Status write_snapshot_file(AuditSnapshot& snapshot) {
     const auto dir = app_data_dir();
-    if (!dir) return false;
+    if (!dir) return common::fail("no application-data folder (neither LOCALAPPDATA nor HOME is set)");
     const fs::path folder = *dir / kFolder;
     std::error_code ec;
     fs::create_directories(folder, ec);  // a failure shows in the write below
@@ -121,17 +125,15 @@ bool write_snapshot_file(AuditSnapshot& snapshot) {
     };
     // Two saves in the same second must not overwrite each other.
     for (int n = 2; path_taken(file_for(id)); ++n) {
-        if (n > 1000) return false;
+        if (n > 1000) return common::fail("too many snapshots saved in one second");
         id = snapshot.id + "_" + std::to_string(n);
     }
 
     const std::string old_id = std::move(snapshot.id);
     snapshot.id = id;
-    if (!common::write_file_atomic(file_for(id).string(), snapshot_file_text(snapshot)).ok()) {
-        snapshot.id = old_id;
-        return false;
-    }
-    return true;
+    auto written = common::write_file_atomic(file_for(id).string(), snapshot_file_text(snapshot));
+    if (!written.ok()) snapshot.id = old_id;
+    return written;
 }
 
 std::vector<AuditSnapshot> load_snapshots() {

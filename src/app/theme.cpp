@@ -9,7 +9,7 @@ namespace app {
 void apply_style(ImGuiStyle& style) {
     ImGui::StyleColorsLight(&style);
     style.ItemSpacing = ImVec2(8.0f, 8.0f);
-    style.FramePadding = ImVec2(12.0f, 6.0f);
+    style.FramePadding = ImVec2(kTextFieldPaddingX, kTextFieldPaddingY);
     style.FrameBorderSize = 1.0f;
     style.WindowBorderSize = 1.0f;
 
@@ -21,7 +21,11 @@ void apply_style(ImGuiStyle& style) {
     c[ImGuiCol_ChildBg] = ImVec4(0, 0, 0, 0);
     c[ImGuiCol_TableRowBgAlt] = colour_vec(kPanelBackground);
     c[ImGuiCol_Text] = colour_vec(kTextColour);
-    c[ImGuiCol_Border] = colour_vec(kWidgetBorder);
+    // The toolkit has one border slot for windows and framed widgets. It
+    // holds the window border, so every window the toolkit opens by itself
+    // (tooltips, drop-down lists) has it; framed widgets take the widget
+    // border inside WidgetFrameScope.
+    c[ImGuiCol_Border] = colour_vec(kWindowBorder);
     c[ImGuiCol_Separator] = colour_vec(kWidgetBorder);
     // Check boxes and text fields: white at rest.
     c[ImGuiCol_FrameBg] = colour_vec(kExtremeBackground);
@@ -41,5 +45,17 @@ void apply_style(ImGuiStyle& style) {
     c[ImGuiCol_PlotHistogram] = colour_vec(kSelectionFill);
     c[ImGuiCol_NavHighlight] = colour_vec(kSelectionStroke);
 }
+
+void apply_io_settings(ImGuiIO& io) {
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+}
+
+WidgetFrameScope::WidgetFrameScope() {
+    ImGui::PushStyleColor(ImGuiCol_Border, colour_vec(kWidgetBorder));
+}
+
+WidgetFrameScope::~WidgetFrameScope() { ImGui::PopStyleColor(); }
 
 }  // namespace app

@@ -16,4 +16,11 @@ std::string_view label_display_text(std::string_view label) {
     return label.substr(0, label.find("##"));
 }
 
+float fit_text_size(std::span<const float> sizes, float room,
+                    const std::function<float(float)>& width_at) {
+    for (float s : sizes)
+        if (width_at(s) <= room) return s;
+    return sizes.empty() ? 0.0f : sizes.back();
+}
+
 }  // namespace app

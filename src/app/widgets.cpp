@@ -75,7 +75,10 @@ bool clickable_area(const ImRect& bb, ImGuiID id) {
     bool hovered = false;
     bool held = false;
     const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held);
-    if (hovered) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    // A keyboard-focused widget also reports hovered: the pointer decides.
+    if (hovered && ImGui::IsMouseHoveringRect(bb.Min, bb.Max)) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    // The keyboard focus ring: shown only while navigating with the keyboard.
+    ImGui::RenderNavHighlight(bb, id);
     return pressed;
 }
 
@@ -330,6 +333,48 @@ void render_pastel_kpi_card(std::string_view title, std::string value, Colour fi
     frame.end();
 }
 
+bool plain_button(std::string_view label) {
+    const ImGuiID id = widget_id(label);
+    const bool was_pressed = ImGui::GetActiveID() == id;
+    ImGui::PushFont(regular_font(kButtonTextSize));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kButtonPaddingX, kButtonPaddingY));
+    if (was_pressed) ImGui::PushStyleColor(ImGuiCol_Text, colour_vec(kPressedStroke));
+    bool clicked = false;
+    {
+        WidgetFrameScope frame;
+        const std::string l(label);
+        clicked = ImGui::Button(l.c_str());
+    }
+    if (was_pressed) ImGui::PopStyleColor();
+    ImGui::PopStyleVar();
+    ImGui::PopFont();
+    // The toolkit has one border colour for every state: the hovered and
+    // pressed borders are drawn over it.
+    const bool active = ImGui::IsItemActive();
+    if (active || ImGui::IsItemHovered()) {
+        ImGui::GetWindowDrawList()->AddRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(),
+                                            colour_u32(active ? kPressedStroke : kHoveredStroke),
+                                            ImGui::GetStyle().FrameRounding, 0, 1.0f);
+    }
+    return clicked;
+}
+
+bool begin_combo(const char* id, const char* preview, ImGuiComboFlags flags) {
+    ImGui::PushFont(regular_font(kButtonTextSize));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kButtonPaddingX, kButtonPaddingY));
+    const bool open = ImGui::BeginCombo(id, preview, flags);
+    ImGui::PopStyleVar();
+    ImGui::PopFont();
+    return open;
+}
+
+bool begin_titled_window(const char* title, bool* open, ImGuiWindowFlags flags) {
+    ImGui::PushFont(regular_font(kHeadingTextSize));
+    const bool shown = ImGui::Begin(title, open, flags);
+    ImGui::PopFont();
+    return shown;
+}
+
 // ---------------------------------------------------------------------------
 // Icon buttons
 
@@ -352,12 +397,21 @@ bool top_action_button(std::string_view label, int icon, Colour base, Colour lig
 
 bool sidebar_nav_button(bool selected, Tab icon, std::string_view label,
                         std::optional<std::uint64_t> badge) {
-    ImFont* f = bold_font(13.5f);
     const std::string_view shown = label_display_text(label);
+    const float w = ImGui::GetContentRegionAvail().x;
+    // The count pill, right-aligned: its text and width.
+    ImFont* bf = bold_font(11.0f);
+    const std::string count = badge && *badge != 0 ? std::to_string(*badge) : std::string();
+    const ImVec2 cs = count.empty() ? ImVec2(0, 0) : text_size(bf, count);
+    const float pill_w = count.empty() ? 0.0f : cs.x + 12;
+    const float room = w - (10 + kIconBox + 6) - 10 - (count.empty() ? 0.0f : pill_w + kNavPillGap);
+    // A label too long for the room beside the count steps down in size.
+    const float size = fit_text_size(kNavLabelSizes, room,
+                                     [&](float s) { return text_size(bold_font(s), shown).x; });
+    ImFont* f = bold_font(size);
     const ImVec2 ts = text_size(f, shown);
-    const float h = std::max(kIconBox, ts.y);
-    const float w = std::max(ImGui::GetContentRegionAvail().x, 10 + kIconBox + 6 + ts.x + 10);
-    const ImRect bb = place(ImVec2(w, 7 + h + 7));
+    const float h = std::max(kIconBox, text_size(bold_font(kNavLabelSizes[0]), "Ag").y);
+    const ImRect bb = place(ImVec2(std::max(w, 10 + kIconBox + 6 + ts.x + 10), 7 + h + 7));
     const bool clicked = clickable_area(bb, widget_id(label));
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (selected) {
@@ -368,17 +422,14 @@ bool sidebar_nav_button(bool selected, Tab icon, std::string_view label,
     paint_icon(dl, ImVec2(bb.Min.x + 10 + kIconBox / 2, cy), nav_icon(icon));
 
     float label_right = bb.Max.x - 10;
-    if (badge && *badge != 0) {
-        ImFont* bf = bold_font(11.0f);
-        const std::string count = std::to_string(*badge);
-        const ImVec2 cs = text_size(bf, count);
+    if (!count.empty()) {
         const ImVec2 pill_max(bb.Max.x - 10, std::floor(cy + (cs.y + 2) / 2));
-        const ImVec2 pill_min(pill_max.x - cs.x - 12, pill_max.y - cs.y - 2);
+        const ImVec2 pill_min(pill_max.x - pill_w, pill_max.y - cs.y - 2);
         dl->AddRectFilled(pill_min, pill_max, colour_u32(selected ? 0x1E40AF : 0x1E3A8A), 10.0f);
         add_text(dl, bf, pill_min + ImVec2(6, 1), 0xFFFFFF, count);
-        label_right = pill_min.x - 4;
+        label_right = pill_min.x - kNavPillGap;
     }
-    // A label too long for the row is cut before the count pill.
+    // Past the smallest size the label is cut before the count pill.
     const ImVec4 clip(bb.Min.x, bb.Min.y, label_right, bb.Max.y);
     add_text(dl, f, ImVec2(bb.Min.x + 10 + kIconBox + 6, std::floor(cy - ts.y / 2)), 0xFFFFFF, shown,
              &clip);

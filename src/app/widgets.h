@@ -9,7 +9,10 @@
 // clickable widget's label is also its identity (ImGui's "##" and "###"
 // conventions apply to it), so clickable labels must be the program's own
 // texts, never text from a crawled site; labels that repeat in one window go
-// under ImGui::PushID.
+// under ImGui::PushID. A label whose text changes while it stays the same
+// widget (a count) keeps its identity after "###": "All Redirects (12)###all";
+// otherwise a count that changes between press and release drops the click.
+// Clickable widgets take keyboard focus (arrow keys) and Space activates them.
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -128,12 +131,30 @@ ImVec2 btn_3d_size(std::string_view label);
 ImVec2 filter_pill_size(std::string_view label);
 ImVec2 search_pill_size(float width);
 
+// The theme's plain button: button text 13.0, padding 12 x 6, fill #E6E6E6
+// with the widget border at rest, the hovered and pressed borders drawn over
+// the toolkit's one border colour.
+bool plain_button(std::string_view label);
+
+// The theme's drop-down: its closed box framed like a plain button (button
+// text 13.0, padding 12 x 6); the list keeps the caller's font. Pair with
+// ImGui::EndCombo when it returns true, as ImGui::BeginCombo.
+bool begin_combo(const char* id, const char* preview, ImGuiComboFlags flags = 0);
+
+// A floating window whose title bar shows the title in the heading text
+// (19.0) and the window border; the body starts in the body text. Always
+// pair with ImGui::End(), as ImGui::Begin.
+bool begin_titled_window(const char* title, bool* open, ImGuiWindowFlags flags);
+
 // The export buttons at the right of a result tab's heading card; the caller
 // exports when they return true.
 bool export_csv_3d();
 bool export_pdf_3d();
 
-// Icon buttons (top action bar and sidebar).
+// Icon buttons (top action bar and sidebar). A navigation label that would
+// run into its count pill steps down through kNavLabelSizes.
+inline constexpr float kNavLabelSizes[] = {13.5f, 13.0f, 12.5f, 12.0f, 11.5f, 11.0f};
+inline constexpr float kNavPillGap = 4.0f;
 bool top_action_button(std::string_view label, int icon, Colour base, Colour light);
 bool sidebar_nav_button(bool selected, Tab icon, std::string_view label,
                         std::optional<std::uint64_t> badge);

@@ -17,7 +17,9 @@ protected:
     static void SetUpTestSuite() {
         ctx_ = ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
+        app::apply_io_settings(io);
+        // Keyboard navigation needs a key map: key i is KeysDown[i].
+        for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
         io.DisplaySize = ImVec2(1000, 700);
         io.DeltaTime = 1.0f / 60.0f;
         app::load_fonts(io);

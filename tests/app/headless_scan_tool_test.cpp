@@ -108,6 +108,9 @@ TEST_F(HeadlessScanTool, WritesEveryExportOfASmallSite) {
     server.on("/b", Reply::html("<html><head>" + twin + "</head><body><a href=\"/\">home</a></body></html>"));
     server.on("/old", Reply::redirect(301, "/b"));
     const std::string base = server.url("/");
+    Reply live = Reply::html(testsupport::sitemap_doc({base, server.url("/a"), server.url("/missing")}));
+    live.content_type = "application/xml";
+    server.on("/sitemap.xml", live);
 
     const ToolRun r = run("'" + base + "' '" + (dir_ / "out").string() + "'");
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -141,6 +144,15 @@ TEST_F(HeadlessScanTool, WritesEveryExportOfASmallSite) {
     }
     EXPECT_EQ(sitemap.find("missing"), std::string::npos);
     EXPECT_EQ(sitemap.find("/old"), std::string::npos);
+    EXPECT_EQ(csv("sitemap-urls.csv")[0], (Row{"URL", "HTTP Status", "Title"}));
+    EXPECT_EQ(column("sitemap-urls.csv", "URL").size(), 3u);
+    EXPECT_EQ(column("sitemap-urls.csv", "HTTP Status"), (V{"200", "200", "200"}));
+    EXPECT_EQ(csv("live-sitemap-crosscheck.csv"),
+              (std::vector<Row>{{"Issue Type", "URL", "Details"},
+                                {"Broken in Live Sitemap", server.url("/missing"),
+                                 "Listed in live sitemap.xml but returned 4xx/5xx or failed."},
+                                {"Missing from Live Sitemap", server.url("/b"),
+                                 "Healthy 200 OK indexable page not found in live sitemap.xml."}}));
     // A scan from a script leaves the window's recent URLs alone.
     EXPECT_FALSE(fs::exists(dir_ / "home" / ".config"));
 }

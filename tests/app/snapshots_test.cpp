@@ -1,9 +1,11 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <random>
 
 #include "app/snapshots.h"
 #include "common/files.h"
+#include "common/text.h"
 #include "data_env.h"
 
 namespace {
@@ -60,6 +62,103 @@ TEST_F(Snapshots, WriteThenLoadRoundTrips) {
     const auto loaded = app::load_snapshots();
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0], s);
+}
+
+// What a text becomes in the file: one line of valid UTF-8.
+std::string stored_form(const std::string& text) {
+    std::string out = text::sanitize_utf8(text);
+    for (char& c : out)
+        if (c == '\n' || c == '\r') c = ' ';
+    return out;
+}
+
+app::AuditSnapshot stored_form(app::AuditSnapshot s) {
+    s.label = stored_form(s.label);
+    s.url = stored_form(s.url);
+    for (auto& u : s.broken_urls) u = stored_form(u);
+    return s;
+}
+
+TEST_F(Snapshots, LineBreaksInValuesReadBackAsSpaces) {
+    const struct {
+        const char* name;
+        std::string url;
+        std::string want;
+    } cases[] = {
+        {"carriage return alone (the snapshot used to vanish)", "\r", " "},
+        {"carriage return at the end", "https://a.example/\r", "https://a.example/ "},
+        {"CRLF inside", "a\r\nlabel=x", "a  label=x"},
+        {"line feed", "a\nb", "a b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder());
+        app::AuditSnapshot s = sample();
+        s.url = c.url;
+        s.broken_urls = {c.url};
+        ASSERT_TRUE(app::write_snapshot_file(s));
+        const auto loaded = app::load_snapshots();
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(loaded[0].url, c.want);
+        EXPECT_EQ(loaded[0].broken_urls, std::vector<std::string>{c.want});
+    }
+}
+
+// Save-then-load gives back the snapshot, for arbitrary field texts: exactly
+// when the texts are one line of UTF-8, else in their stored form.
+TEST_F(Snapshots, SaveThenLoadRoundTripsArbitraryTexts) {
+    std::mt19937 rng(20240611);
+    const std::vector<std::string> pieces = {
+        "a", "Z", "0", " ", "=", "==", "\t", std::string(1, '\0'), "\r", "\n", "\r\n",
+        "\xC3\xA9", "\xE2\x80\x94", "\xF0\x9F\x98\x80", "\xFF", "\xC3", "\xE2\x80",
+        "label=", "url=", "broken_url=", "https://x.example/p?q=1#f", "%s%n", "##"};
+    auto text = [&](bool clean) {
+        std::string out;
+        const int n = std::uniform_int_distribution<int>(0, 8)(rng);
+        for (int i = 0; i < n; ++i) {
+            const std::string& p = pieces[rng() % pieces.size()];
+            if (clean && (p.find_first_of("\r\n") != std::string::npos || !text::is_valid_utf8(p)))
+                continue;
+            out += p;
+        }
+        return out;
+    };
+    const std::uint64_t numbers[] = {0, 1, 9, 10, 255, 4294967295u, 4294967296u, UINT64_MAX};
+    auto number = [&] { return numbers[rng() % std::size(numbers)]; };
+
+    std::vector<app::AuditSnapshot> written;
+    for (int i = 0; i < 400; ++i) {
+        const bool clean = i % 2 == 0;
+        app::AuditSnapshot s;
+        s.id = app::snapshot_id_for(1000000000 + i);
+        s.label = text(clean);
+        s.url = text(clean);
+        if (rng() % 8 != 0) s.url += "u";  // mostly kept; an empty url is skipped
+        s.health_score = static_cast<std::uint8_t>(number());
+        s.pages_crawled = number();
+        s.broken_count = number();
+        s.redirect_count = number();
+        s.meta_issues = number();
+        s.image_issues = number();
+        for (int k = rng() % 4; k > 0; --k) s.broken_urls.push_back(text(clean));
+        ASSERT_TRUE(app::write_snapshot_file(s));
+        written.push_back(s);
+    }
+
+    const auto loaded = app::load_snapshots();
+    std::size_t next = 0;
+    for (auto it = written.rbegin(); it != written.rend(); ++it) {  // newest id first
+        const app::AuditSnapshot want = stored_form(*it);
+        SCOPED_TRACE(want.id);
+        if (want.url.empty()) continue;
+        ASSERT_LT(next, loaded.size());
+        EXPECT_EQ(loaded[next], want);
+        if ((it->id.back() - '0') % 2 == 0) {
+            EXPECT_EQ(loaded[next], *it);  // clean texts: exact
+        }
+        ++next;
+    }
+    EXPECT_EQ(next, loaded.size());
 }
 
 TEST_F(Snapshots, ParsesKeysNumbersAndLineEnds) {

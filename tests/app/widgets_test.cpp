@@ -1,6 +1,7 @@
 #include "app/widgets.h"
 
 #include <cmath>
+#include <functional>
 
 #include "app/icons.h"
 #include "headless_gui.h"
@@ -85,7 +86,8 @@ TEST(Theme, ReplacesTheListedSlotsWithOpaqueColours) {
         {"tooltips and drop-downs are windows too", ImGuiCol_PopupBg, 0xF1F5F9},
         {"striped rows", ImGuiCol_TableRowBgAlt, 0xF1F5F9},
         {"text", ImGuiCol_Text, 0x0F172A},
-        {"widget border", ImGuiCol_Border, 0xE2E8F0},
+        {"window border (the toolkit's one border slot)", ImGuiCol_Border, 0xBEBEBE},
+        {"separator", ImGuiCol_Separator, 0xE2E8F0},
         {"check box at rest", ImGuiCol_FrameBg, 0xFFFFFF},
         {"check box hovered", ImGuiCol_FrameBgHovered, 0xE2E8F0},
         {"check box pressed", ImGuiCol_FrameBgActive, 0xCBD5E1},
@@ -107,8 +109,9 @@ TEST(Theme, ReplacesTheListedSlotsWithOpaqueColours) {
     }
     EXPECT_EQ(style.ItemSpacing.x, 8.0f);
     EXPECT_EQ(style.ItemSpacing.y, 8.0f);
-    EXPECT_EQ(style.FramePadding.x, 12.0f);
-    EXPECT_EQ(style.FramePadding.y, 6.0f);
+    // Framed widgets keep the text field's padding; buttons bring their own.
+    EXPECT_EQ(style.FramePadding.x, 4.0f);
+    EXPECT_EQ(style.FramePadding.y, 2.0f);
 }
 
 class Widgets : public HeadlessGui {};
@@ -271,6 +274,128 @@ TEST_F(Widgets, NavButtonTakesTheFullWidth) {
     mouse(right_end, false);
     frame(draw);
     EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Widgets, CheckBoxIsASmallSquareButtonsAndDropDownsHaveTheirPadding) {
+    bool on = false;
+    ImVec2 box, button, text, combo;
+    frame([&] {
+        ImGui::Checkbox("Check external links", &on);
+        box = ImGui::GetItemRectSize();
+        app::plain_button("Close Preview");
+        button = ImGui::GetItemRectSize();
+        if (app::begin_combo("##pages", "100")) ImGui::EndCombo();
+        combo = ImGui::GetItemRectSize();
+        text = app::text_size(app::regular_font(app::kButtonTextSize), "Close Preview");
+    });
+    const float body = app::regular_font(app::kBodyTextSize)->FontSize;
+    EXPECT_FLOAT_EQ(box.y, body + 2 * 2);  // was 25.5 with the button padding
+    EXPECT_NEAR(button.x, text.x + 2 * 12, 1.0f);  // item sizes are whole pixels
+    EXPECT_FLOAT_EQ(button.y, app::kButtonTextSize + 2 * 6);
+    EXPECT_FLOAT_EQ(combo.y, app::kButtonTextSize + 2 * 6);  // drop-downs are framed as buttons
+}
+
+TEST_F(Widgets, Btn3dTakesKeyboardFocusAndSpaceActivatesIt) {
+    ImGuiIO& io = ImGui::GetIO();
+    ASSERT_TRUE(io.ConfigFlags & ImGuiConfigFlags_NavEnableKeyboard);
+    int first = 0, second = 0;
+    auto draw = [&] {
+        if (app::btn_3d("Export PDF", 0x2563EB, 0x93C5FD, 0x1D4ED8)) ++first;
+        if (app::btn_3d("Export CSV", 0x16A34A, 0x86EFAC, 0x0F7634)) ++second;
+    };
+    auto key = [&](ImGuiKey k, bool down) {
+        io.KeysDown[io.KeyMap[k]] = down;
+        frame(draw);
+    };
+    frame(draw);
+    ImGui::SetWindowFocus("test");
+    frame(draw);
+    // Down arrow: focus goes to the first button, then to the second.
+    key(ImGuiKey_DownArrow, true);
+    key(ImGuiKey_DownArrow, false);
+    key(ImGuiKey_DownArrow, true);
+    key(ImGuiKey_DownArrow, false);
+    key(ImGuiKey_Space, true);
+    key(ImGuiKey_Space, false);
+    frame(draw);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 1);
+}
+
+TEST_F(Widgets, ACountThatChangesBetweenPressAndReleaseKeepsTheClick) {
+    struct Case {
+        const char* name;
+        std::function<bool(std::uint64_t)> draw;
+    };
+    const Case cases[] = {
+        {"filter pill",
+         [](std::uint64_t n) {
+             return app::filter_pill_btn(false, app::pill_label(app::RedirectFilter::All, n) +
+                                                    "###redirect_filter_all");
+         }},
+        {"sidebar entry",
+         [](std::uint64_t n) {
+             return app::sidebar_nav_button(false, app::Tab::Redirects, "Redirects (301/302)", n);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::uint64_t count = 9;
+        int clicks = 0;
+        ImVec2 at;
+        auto draw = [&] {
+            if (c.draw(count)) ++clicks;
+            at = centre(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        };
+        frame(draw);
+        mouse(at, false);
+        frame(draw);
+        mouse(at, true);
+        frame(draw);
+        count = 10;  // a page arrived while the button was held
+        frame(draw);
+        mouse(at, false);
+        frame(draw);
+        EXPECT_EQ(clicks, 1);
+        mouse(ImVec2(-1000, -1000), false);
+        frame(draw);
+    }
+}
+
+TEST_F(Widgets, LongSidebarLabelsFitBesideTheirCountPills) {
+    for (const char* label :
+         {"On-Page & Course Rules", "Images (WebP, Alt, CLS)", "Speed, URLs & Security"}) {
+        for (std::uint64_t count : {std::uint64_t{0}, std::uint64_t{42}, std::uint64_t{999}}) {
+            SCOPED_TRACE(std::string(label) + " " + std::to_string(count));
+            float size = 0, label_right = 0, pill_left = 0;
+            frame([&] {
+                // The sidebar's content width: 240 less its margins of 14.
+                ImGui::BeginChild("sidebar", ImVec2(240 - 2 * 14, 200));
+                const float x0 = ImGui::GetCursorScreenPos().x;
+                const float w = ImGui::GetContentRegionAvail().x;
+                app::sidebar_nav_button(false, app::Tab::OnPage, label, count);
+                ImGui::EndChild();
+                const float pill_w =
+                    count ? app::text_size(app::bold_font(11.0f), std::to_string(count)).x + 12 : 0;
+                pill_left = x0 + w - 10 - pill_w;
+                const float room = w - 34 - 10 - (count ? pill_w + app::kNavPillGap : 0);
+                size = app::fit_text_size(app::kNavLabelSizes, room, [&](float s) {
+                    return app::text_size(app::bold_font(s), label).x;
+                });
+                label_right = x0 + 34 + app::text_size(app::bold_font(size), label).x;
+            });
+            EXPECT_GE(size, 12.5f);
+            if (count == 0) {
+                EXPECT_EQ(size, 13.5f);
+            } else {
+                EXPECT_LE(label_right + app::kNavPillGap, pill_left);
+            }
+        }
+    }
 }
 
 }  // namespace
