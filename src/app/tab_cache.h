@@ -1,7 +1,7 @@
 #pragma once
 // What the result tabs compute over whole lists, kept from one frame to the
-// next (D16): each tab's shown rows, the counters of its heading and the
-// preview's row. A search over 100,000 rows reads every row's scattered
+// next (D16): each tab's shown rows, the counters of its heading, the
+// preview's row and the sidebar's issue counts. A search over 100,000 rows reads every row's scattered
 // strings; doing it once per change instead of once per frame keeps a frame
 // of a still list cheap.
 //
@@ -96,6 +96,11 @@ struct TabCaches {
     Kept<ShownRows, std::pair<bool, std::string>> speed_rows;
     // The position in meta_rows of the preview's page, keyed on preview_url.
     Kept<std::optional<std::size_t>, std::optional<std::string>> preview_row;
+    // Rows with an issue in each page list: the sidebar's counts, drawn in
+    // every frame whichever tab is shown.
+    Kept<std::uint64_t> meta_issues;
+    Kept<std::uint64_t> onpage_issues;
+    Kept<std::uint64_t> speed_issues;
 };
 
 }  // namespace app

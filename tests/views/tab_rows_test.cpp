@@ -1,5 +1,6 @@
 // The rows, counters and preview row the result tabs keep between frames,
-// against a fresh computation after every frame of scripted scans: every
+// and the sidebar's issue counts, against a fresh computation after every
+// frame of scripted scans: every
 // kind of crawl event, filter changes, query edits and new scans, each under
 // several settings of every tab's filters and search. A change that did not
 // move the results version shows here as kept rows that differ from fresh
@@ -13,6 +14,7 @@
 
 #include "app/fonts.h"
 #include "app/scan_fixture.h"
+#include "app/status_text.h"
 #include "app/theme.h"
 #include "views/page_tabs.h"
 #include "views/row_filter.h"
@@ -99,7 +101,8 @@ protected:
     }
     static void TearDownTestSuite() { ImGui::DestroyContext(ctx_); }
 
-    // One frame of the window for each result tab: the intake, the tab.
+    // One frame of the window for each result tab: the intake, the sidebar
+    // and the tab.
     void frames() {
         app.drain_crawl_events();
         for (const auto tab : {&app::CrawlmereApp::render_broken_links_tab,
@@ -113,6 +116,7 @@ protected:
             ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
             ImGui::Begin("tabs", nullptr,
                          ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+            app.render_sidebar();
             (app.*tab)();
             ImGui::End();
             ImGui::Render();
@@ -148,6 +152,12 @@ protected:
         ASSERT_NE(c.speed_rows.kept(), nullptr);
         EXPECT_EQ(*c.speed_rows.kept(), filter_speed_rows(app.speed_rows, app.speed_issues_only,
                                                           make_query(app.speed_search)));
+        for (const auto& [kept, tab] : {std::pair{&c.meta_issues, app::Tab::TitleMeta},
+                                        std::pair{&c.onpage_issues, app::Tab::OnPage},
+                                        std::pair{&c.speed_issues, app::Tab::SpeedUrls}}) {
+            ASSERT_NE(kept->kept(), nullptr);
+            EXPECT_EQ(*kept->kept(), app::sidebar_badge(app, tab));
+        }
         // The preview is looked up only by a tab that lists rows.
         if (!c.meta_rows.kept()->empty() || !c.onpage_rows.kept()->empty()) {
             ASSERT_NE(c.preview_row.kept(), nullptr);
