@@ -1,9 +1,9 @@
 #pragma once
 // What the result tabs compute over whole lists, kept from one frame to the
 // next (D16): each tab's shown rows, the counters of its heading, the
-// preview's row and the sidebar's issue counts. A search over 100,000 rows reads every row's scattered
-// strings; doing it once per change instead of once per frame keeps a frame
-// of a still list cheap.
+// preview's row and the sidebar's issue counts. A search over 100,000 rows
+// reads every row's scattered strings; doing it once per change instead of
+// once per frame keeps a frame of a still list cheap.
 //
 // An entry is kept for one value of the application's results_version, which
 // every change to the result lists moves (the intake, scan start), and for
