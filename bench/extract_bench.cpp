@@ -1,13 +1,18 @@
-// Page extraction throughput on realistic pages of about 10 KB, 100 KB and
-// 1 MB, with the parse alone and the markup bound pass alone for comparison.
+// Page extraction and HTML parsing throughput, the program's own parser next
+// to gumbo (the parser the program used before) in the same run: realistic
+// pages of about 9 KB, 30 KB and 1 MB, then crafted pages whose time per MB
+// should stay near an ordinary page's.
 
 #include <benchmark/benchmark.h>
+
+#include <gumbo.h>
 
 #include <string>
 
 #include "crawler/extract.h"
-#include "crawler/html_tree.h"
+#include "crawler/html/parser.h"
 #include "crawler/url.h"
+#include "support/gumbo_extract.h"
 
 namespace {
 
@@ -84,45 +89,119 @@ const crawler::Url& page_url() {
     return url;
 }
 
+void set_bytes(benchmark::State& state, std::size_t page_bytes) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page_bytes));
+    state.counters["page_bytes"] = static_cast<double>(page_bytes);
+}
+
+void BM_Parse(benchmark::State& state) {
+    const std::string page = make_page(static_cast<std::size_t>(state.range(0)));
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        const crawler::html::Document doc = crawler::html::parse_document(page);
+        nodes = doc.node_count();
+        benchmark::DoNotOptimize(nodes);
+    }
+    set_bytes(state, page.size());
+    state.counters["nodes"] = static_cast<double>(nodes);
+}
+
+void BM_ParseGumbo(benchmark::State& state) {
+    const std::string page = make_page(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        GumboOutput* out = gumbo_parse_with_options(&kGumboDefaultOptions, page.data(), page.size());
+        benchmark::DoNotOptimize(out);
+        gumbo_destroy_output(&kGumboDefaultOptions, out);
+    }
+    set_bytes(state, page.size());
+}
+
 void BM_ExtractPageData(benchmark::State& state) {
     const std::string page = make_page(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         auto extract = crawler::extract_page_data(page_url(), page);
         benchmark::DoNotOptimize(extract);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
-    state.counters["page_bytes"] = static_cast<double>(page.size());
+    set_bytes(state, page.size());
 }
 
-void BM_ParseTree(benchmark::State& state) {
+void BM_ExtractPageDataGumbo(benchmark::State& state) {
     const std::string page = make_page(static_cast<std::size_t>(state.range(0)));
-    std::size_t arena = 0;
     for (auto _ : state) {
-        crawler::html::Tree tree(page);
-        benchmark::DoNotOptimize(tree.document());
-        arena = tree.arena_bytes();
+        auto extract = testsupport::gumbo_extract_page_data(page_url(), page);
+        benchmark::DoNotOptimize(extract);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
-    state.counters["arena_per_byte"] = static_cast<double>(arena) / static_cast<double>(page.size());
+    set_bytes(state, page.size());
 }
 
-void BM_BoundMarkup(benchmark::State& state) {
-    const std::string page = make_page(static_cast<std::size_t>(state.range(0)));
-    crawler::html::BoundedMarkup bounded;
+std::string repeat(std::string_view unit, std::size_t bytes) {
+    std::string out;
+    out.reserve(bytes + unit.size());
+    while (out.size() < bytes) out += unit;
+    return out;
+}
+
+struct Shape {
+    const char* name;
+    std::string (*make)(std::size_t bytes);
+};
+
+// Crafted markup that makes the standard's algorithms work hardest, next to
+// an ordinary page of the same size.
+const Shape kShapes[] = {
+    {"ordinary page", [](std::size_t n) { return make_page(n); }},
+    {"deep nesting <div>", [](std::size_t n) { return repeat("<div>", n); }},
+    {"deep nesting <span><div></span>", [](std::size_t n) { return repeat("<span><div></span>", n); }},
+    {"deep nesting <table><td>", [](std::size_t n) { return repeat("<table><td>", n); }},
+    {"misnested <b><i></b></i>", [](std::size_t n) { return repeat("<b><i></b></i>x ", n); }},
+    {"misnested <a><p></a>", [](std::size_t n) { return repeat("<a href=x><p>y</a>", n); }},
+    {"unclosed <div><b id=N>x</div>",
+     [](std::size_t n) {
+         std::string out;
+         for (int i = 0; out.size() < n; ++i) out += "<div><b id=" + std::to_string(i) + ">x</div>";
+         return out;
+     }},
+    {"100k attributes on one tag",
+     [](std::size_t n) {
+         std::string out = "<div ";
+         for (int i = 0; out.size() < n; ++i) out += "a" + std::to_string(i) + "=1 ";
+         return out + ">";
+     }},
+    {"1000 attributes per <b>",
+     [](std::size_t n) {
+         std::string tag = "<b ";
+         for (int i = 0; i < 1000; ++i) tag += "a" + std::to_string(i) + "=1 ";
+         return repeat(tag + ">x", n);
+     }},
+};
+
+void BM_ParseShape(benchmark::State& state) {
+    const Shape& shape = kShapes[state.range(0)];
+    const std::string page = shape.make(static_cast<std::size_t>(state.range(1)));
+    std::size_t nodes = 0;
     for (auto _ : state) {
-        bounded = crawler::html::bound_markup(page, crawler::html::MarkupMode::Full);
-        benchmark::DoNotOptimize(bounded);
+        const crawler::html::Document doc = crawler::html::parse_document(page);
+        nodes = doc.node_count();
+        benchmark::DoNotOptimize(nodes);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
-    const double size = static_cast<double>(page.size());
-    state.counters["elements_per_kb"] = static_cast<double>(bounded.elements) * 1024 / size;
-    state.counters["scan_steps_per_byte"] = static_cast<double>(bounded.scan_steps) / size;
+    set_bytes(state, page.size());
+    state.counters["nodes_per_kb"] = static_cast<double>(nodes) * 1024 / static_cast<double>(page.size());
+    state.SetLabel(shape.name);
+}
+
+void shape_args(benchmark::internal::Benchmark* b) {
+    for (int i = 0; i < static_cast<int>(std::size(kShapes)); ++i) b->Args({i, 1 << 20});
+    b->Args({0, 32 << 20});
+    b->Args({1, 32 << 20});
+    b->Args({6, 32 << 20});
 }
 
 }  // namespace
 
-BENCHMARK(BM_ExtractPageData)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ParseTree)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BoundMarkup)->Arg(10 << 10)->Arg(100 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Parse)->Arg(9 << 10)->Arg(30 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseGumbo)->Arg(9 << 10)->Arg(30 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExtractPageData)->Arg(9 << 10)->Arg(30 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ExtractPageDataGumbo)->Arg(9 << 10)->Arg(30 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseShape)->Apply(shape_args)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,10 +3,13 @@
 // matches 1% of the rows; each over two memory layouts of the rows' strings.
 //
 // BM_TabWork is the tab's own work of a frame: the query, the counts and the
-// list of shown rows. BM_TabFrame is a whole ImGui frame of the tab without a
-// window (layout and draw lists of the visible rows, no GPU), at 1920x1080;
-// it reports the mean per iteration and, as the counter worst_ms, the slowest
-// frame seen.
+// list of shown rows, as the tab asks for them. BM_TabFrame is a whole ImGui
+// frame of the tab without a window (layout and draw lists of the visible
+// rows, no GPU), at 1920x1080; it reports the mean per iteration and, as the
+// counter worst_ms, the slowest frame seen. Both run twice: "changed" 0 is a
+// frame of a still list (the tab's kept rows serve), 1 a frame in which the
+// results changed (a running scan; the rows are computed afresh, as after
+// any filter or query change).
 
 #include <benchmark/benchmark.h>
 
@@ -14,8 +17,7 @@
 
 #include "app/app_state.h"
 #include "gui_frames.h"
-#include "views/row_filter.h"
-#include "views/site_tabs.h"
+#include "views/tab_rows.h"
 
 namespace {
 
@@ -91,22 +93,10 @@ app::CrawlmereApp& state(bool interleaved) {
 
 std::size_t tab_work(app::CrawlmereApp& a, Tab tab) {
     switch (tab) {
-        case Tab::BrokenLinks:
-            return views::filter_broken_links(a.broken_links, a.broken_filter,
-                                              views::make_query(a.broken_search))
-                .size();
-        case Tab::Redirects: {
-            const auto counts = views::count_redirects(a.redirects);
-            return views::filter_redirects(a.redirects, a.redirect_filter,
-                                           views::make_query(a.redirect_search))
-                       .size() +
-                   counts.loops;
-        }
-        case Tab::Images:
-            return views::filter_image_issues(a.image_issues, a.image_filter,
-                                              a.image_format_filter,
-                                              views::make_query(a.image_search))
-                .size();
+        case Tab::BrokenLinks: return views::shown_broken_links(a).size();
+        case Tab::Redirects:
+            return views::shown_redirects(a).size() + views::redirect_counts(a).loops;
+        case Tab::Images: return views::shown_image_issues(a).size();
     }
     return 0;
 }
@@ -125,8 +115,10 @@ void BM_TabWork(benchmark::State& s) {
     auto& a = state(s.range(2) != 0);
     const auto tab = static_cast<Tab>(s.range(0));
     set_mode(a, static_cast<Mode>(s.range(1)));
-    std::size_t shown = 0;
+    const bool changed = s.range(3) != 0;
+    std::size_t shown = tab_work(a, tab);
     for (auto _ : s) {
+        if (changed) ++a.results_version;
         shown = tab_work(a, tab);
         benchmark::DoNotOptimize(shown);
     }
@@ -138,21 +130,27 @@ void BM_TabFrame(benchmark::State& s) {
     auto& a = state(s.range(2) != 0);
     const auto tab = static_cast<Tab>(s.range(0));
     set_mode(a, static_cast<Mode>(s.range(1)));
-    bench_gui::time_frames(s, [&] { draw_frame(a, tab); });
+    const bool changed = s.range(3) != 0;
+    bench_gui::time_frames(s, [&] {
+        if (changed) ++a.results_version;
+        draw_frame(a, tab);
+    });
 }
 
 void tabs_and_modes(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"tab", "mode", "spread"});
-    for (int spread = 0; spread < 2; ++spread)
-        for (int tab = 0; tab < 3; ++tab)
-            for (int mode = 0; mode < 3; ++mode) b->Args({tab, mode, spread});
+    b->ArgNames({"tab", "mode", "spread", "changed"});
+    for (int changed = 0; changed < 2; ++changed)
+        for (int spread = 0; spread < 2; ++spread)
+            for (int tab = 0; tab < 3; ++tab)
+                for (int mode = 0; mode < 3; ++mode) b->Args({tab, mode, spread, changed});
     b->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
 // tab: 0 Broken links, 1 Redirects, 2 Images; mode: 0 no filter, 1 pill, 2 search;
-// spread: 0 compact, 1 interleaved memory layout.
+// spread: 0 compact, 1 interleaved memory layout; changed: 0 a still list, 1
+// results changed since the last frame.
 BENCHMARK(BM_TabWork)->Apply(tabs_and_modes);
 BENCHMARK(BM_TabFrame)->Apply(tabs_and_modes);
 

@@ -100,13 +100,23 @@ json event_fields(const ev::Redirect& e) {
     return {{"requested", r.requested}, {"final_url", r.final_url}, {"found_on", r.found_on},
             {"chain", r.chain},         {"hops", r.hops},           {"is_loop", r.is_loop}};
 }
-json event_fields(const ev::InlinkCounts& e) {
-    // Sorted, so two runs over the same site print the same line.
+// The inlink map, sorted once so two runs over the same site print the same
+// line, and written straight out: an ordered JSON object searches its keys
+// on every insert, which is quadratic over a large site.
+std::string inlink_counts_line(const ev::InlinkCounts& e) {
     std::vector<std::pair<std::string_view, std::uint64_t>> sorted(e.counts.begin(), e.counts.end());
     std::sort(sorted.begin(), sorted.end());
-    json counts = json::object();
-    for (const auto& [url, n] : sorted) counts[std::string(url)] = n;
-    return {{"counts", std::move(counts)}};
+    std::string line = R"({"event":"InlinkCounts","counts":{)";
+    bool first = true;
+    for (const auto& [url, n] : sorted) {
+        if (!first) line += ',';
+        first = false;
+        line += json(url).dump(-1, ' ', false, json::error_handler_t::replace);
+        line += ':';
+        line += std::to_string(n);
+    }
+    line += "}}";
+    return line;
 }
 json event_fields(const ev::WordPressInfo& e) {
     const auto& s = e.signals;
@@ -118,6 +128,7 @@ json event_fields(const ev::WordPressInfo& e) {
             {"wp_sitemap_ok", s.wp_sitemap_ok},
             {"xmlrpc_reachable", s.xmlrpc_reachable}};
 }
+json event_fields(const ev::InlinkCounts&) { return json::object(); }  // see inlink_counts_line
 json event_fields(const ev::Finished& e) { return {{"pages_done", e.pages_done}, {"stopped", e.stopped}}; }
 json event_fields(const ev::Error& e) { return {{"message", e.message}}; }
 
@@ -127,6 +138,7 @@ static_assert(std::size(kEventNames) == std::variant_size_v<crawler::CrawlEvent>
 
 // {"event": name} followed by the record's fields.
 std::string event_line(const crawler::CrawlEvent& e) {
+    if (const auto* counts = std::get_if<ev::InlinkCounts>(&e)) return inlink_counts_line(*counts);
     json fields = std::visit([](const auto& v) { return event_fields(v); }, e);
     json line = json::object();
     line["event"] = kEventNames[e.index()];
@@ -183,14 +195,18 @@ public:
         : receiver_(std::move(receiver)), stop_(std::move(stop)), stop_after_(stop_after) {}
 
     // Called by the crawl after each batch of events: everything sent so far
-    // comes before this repaint.
+    // comes before this repaint. The printer is woken only for the end: it
+    // takes the rest every few milliseconds, so a crawl of thousands of
+    // pages a second does not pay a thread wake-up per repaint.
     void repaint() {
+        bool end = false;
         {
             std::lock_guard<std::mutex> lock(mu_);
             take_locked();
             pending_.emplace_back(std::nullopt);
+            end = end_taken_;
         }
-        cv_.notify_one();
+        if (end) cv_.notify_one();
     }
 
     // Prints until the final event and the repaint that follows it.
@@ -201,7 +217,7 @@ public:
             std::deque<std::optional<crawler::CrawlEvent>> batch;
             {
                 std::unique_lock<std::mutex> lock(mu_);
-                cv_.wait_for(lock, std::chrono::milliseconds(200), [&] { return !pending_.empty(); });
+                cv_.wait_for(lock, std::chrono::milliseconds(10), [&] { return end_taken_ && !pending_.empty(); });
                 // Events never followed by a repaint are printed all the same.
                 if (pending_.empty()) take_locked();
                 batch.swap(pending_);
@@ -218,6 +234,8 @@ public:
                     ended_at = std::chrono::steady_clock::now();
                 }
             }
+            // Once per batch: a reader sees each batch whole and soon.
+            std::fflush(stdout);
             if (ended && std::chrono::steady_clock::now() - ended_at > std::chrono::seconds(5)) return;
         }
     }
@@ -229,6 +247,7 @@ private:
                 // The progress that closes a fetch carries no current URL.
                 if (stop_after_ && p->current_url.empty() && p->pages_done >= *stop_after_) stop_->store(true);
             }
+            if (std::holds_alternative<ev::Finished>(e) || std::holds_alternative<ev::Error>(e)) end_taken_ = true;
             pending_.emplace_back(std::move(e));
         }
     }
@@ -236,7 +255,6 @@ private:
     static void print(const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);
-        std::fflush(stdout);
     }
 
     std::mutex mu_;
@@ -245,6 +263,7 @@ private:
     crawler::StopFlag stop_;
     std::optional<std::uint64_t> stop_after_;
     std::deque<std::optional<crawler::CrawlEvent>> pending_;
+    bool end_taken_ = false;  // Finished or Error is in pending_ or printed
 };
 
 }  // namespace

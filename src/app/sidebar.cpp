@@ -51,9 +51,8 @@ void CrawlmereApp::render_sidebar() {
 
     for (const Tab tab : kAllTabs) {
         // A click shows at once: the entries below already draw the new choice.
-        if (sidebar_nav_button(active_tab == tab, tab, label(tab), sidebar_badge(*this, tab))) {
-            active_tab = tab;
-        }
+        const std::optional<std::uint64_t> badge = kept_sidebar_badge(*this, tab);
+        if (sidebar_nav_button(active_tab == tab, tab, label(tab), badge)) active_tab = tab;
     }
     vertical_gap(6);
     separator_line();

@@ -43,10 +43,10 @@ public:
         send(event::LiveSitemapUrls{std::move(live)});
         repaint();
 
-        const std::string start_key = base_.str();
-        seen_.insert(start_key);
-        found_on_.emplace(start_key, kStartFoundOn);
-        depth_.emplace(start_key, 0);
+        UrlState& start = urls_[base_.str()];
+        start.seen = true;
+        start.found_on = std::string(kStartFoundOn);
+        start.depth = 0;
         queue_.push_back(base_);
 
         loop(stop_check);
@@ -76,17 +76,25 @@ private:
             if (should_stop()) return;
             if (queue_.empty() && fetches_.empty() && !seeded_ && pages_done_ < job_.max_pages) {
                 seeded_ = true;
-                seed_from_sitemaps(page_client_, base_, seen_, queue_, found_on_, stop_check);
+                seed_from_sitemaps(page_client_, base_, [this](Url url, const std::string& sitemap) {
+                    UrlState& st = urls_[url.str()];
+                    if (st.seen) return;
+                    st.seen = true;
+                    st.found_on = sitemap;
+                    queue_.push_back(std::move(url));
+                }, stop_check);
             }
 
             while (fetches_.len() < limit && fetches_.len() + pages_done_ < job_.max_pages && !queue_.empty()) {
                 Url url = std::move(queue_.front());
                 queue_.pop_front();
                 std::string key = url.str();
-                const auto found = found_on_.find(key);
-                std::string found_on = found != found_on_.end() ? found->second : std::string(kUnknownFoundOn);
+                const auto found = urls_.find(key);
+                std::string found_on = found != urls_.end() && found->second.found_on
+                                           ? *found->second.found_on
+                                           : std::string(kUnknownFoundOn);
                 send_progress(std::move(key));
-                if (job_.config.delay_ms != 0) Runtime::sleep_for(politeness_delay());
+                if (job_.config.delay_ms != 0) runtime_.sleep_for(politeness_delay());
                 spawn_fetch(fetches_, std::move(url), std::move(found_on), page_client_);
             }
 
@@ -112,7 +120,7 @@ private:
             ++ok_count_;
             const std::string final_text = other->final_url.str();
             send_redirect_if_due(other->url, final_text, other->found_on, other->redirect_chain);
-            if (same_site(base_, other->final_url)) seen_.insert(final_text);
+            if (same_site(base_, other->final_url)) urls_[final_text].seen = true;
         } else if (auto* failed_chain = std::get_if<outcome::RedirectFailure>(&outcome)) {
             ++redirect_count_;
             ++error_count_;
@@ -159,27 +167,33 @@ private:
         // One page, one Page event: a final URL reached a second time (two
         // redirects to it, or a redirect target that was also linked) is not
         // reported or walked again, and is never queued after it was seen.
-        seen_.insert(url);
-        if (!reported_.insert(url).second) return;
+        UrlState& self = urls_[url];
+        self.seen = true;
+        if (self.reported) return;
+        self.reported = true;
 
         std::uint64_t depth = 0;
-        if (auto it = depth_.find(page.url); it != depth_.end()) {
-            depth = it->second;
-        } else if (auto own = depth_.find(url); own != depth_.end()) {
-            depth = own->second;
+        if (auto it = urls_.find(page.url); it != urls_.end() && it->second.depth) {
+            depth = *it->second.depth;
+        } else if (self.depth) {
+            depth = *self.depth;
         }
 
+        // Each link's key is hashed once: one entry holds its inlink count
+        // and whether it was seen, where and at which depth.
         PageExtract& ex = page.extract;
         std::uint64_t internal_links = 0;
         for (Url& link : ex.links) {
-            std::string key = link.str();
+            const std::string& key = link.str();
             if (same_site(base_, link)) {
-                ++inlinks_[key];
+                UrlState& st = urls_.try_emplace(key).first->second;
+                ++st.inlinks;
                 ++internal_links;
-                if (!is_non_html_asset(link) && !should_exclude_url(key, job_.config.exclude_patterns) &&
-                    seen_.insert(key).second) {
-                    found_on_.emplace(key, url);
-                    depth_.emplace(key, depth + 1);
+                if (!st.seen && !is_non_html_asset(link) &&
+                    !should_exclude_url(key, job_.config.exclude_patterns)) {
+                    st.seen = true;
+                    st.found_on = url;
+                    st.depth = depth + 1;
                     queue_.push_back(std::move(link));
                 }
             } else if (job_.check_external_links && external_seen_.size() < kMaxExternalLinks &&
@@ -187,8 +201,7 @@ private:
                 external_.emplace_back(std::move(link), url);
             }
         }
-        const auto in = inlinks_.find(url);
-        const std::uint64_t inlinks = in != inlinks_.end() ? in->second : 0;
+        const std::uint64_t inlinks = self.inlinks;
 
         // The facts pass over whole; the links were walked above.
         CrawledPage p;
@@ -214,10 +227,20 @@ private:
         if (signals_.is_wordpress && !should_stop()) probe_wordpress(base_, page_client_, signals_);
         const bool stopped = should_stop();
         send(event::WordPressInfo{std::move(signals_)});
-        send(event::InlinkCounts{std::move(inlinks_)});
+        send(event::InlinkCounts{take_inlink_counts()});
         send(event::Finished{pages_done_, stopped});
         finished_sent_ = true;
         repaint();
+    }
+
+    // The same-site link targets with their counts; empties the URL map.
+    std::unordered_map<std::string, std::uint64_t> take_inlink_counts() {
+        std::unordered_map<std::string, std::uint64_t> counts;
+        while (!urls_.empty()) {
+            auto node = urls_.extract(urls_.begin());
+            if (node.mapped().inlinks != 0) counts.emplace(std::move(node.key()), node.mapped().inlinks);
+        }
+        return counts;
     }
 
 public:
@@ -229,12 +252,17 @@ private:
     const Url base_;
     const HttpClient page_client_;
 
+    // What the crawl knows of one same-site URL text.
+    struct UrlState {
+        std::uint64_t inlinks = 0;  // link occurrences on the pages processed
+        std::optional<std::uint64_t> depth;
+        std::optional<std::string> found_on;
+        bool seen = false;      // queued, or reached as a final URL
+        bool reported = false;  // its Page was sent
+    };
+
     std::deque<Url> queue_;
-    std::unordered_set<std::string> seen_;
-    std::unordered_set<std::string> reported_;
-    std::unordered_map<std::string, std::string> found_on_;
-    std::unordered_map<std::string, std::uint64_t> depth_;
-    std::unordered_map<std::string, std::uint64_t> inlinks_;
+    std::unordered_map<std::string, UrlState> urls_;
     std::unordered_set<std::string> external_seen_;
     std::vector<ExternalLink> external_;
     std::uint64_t pages_done_ = 0;
@@ -257,7 +285,9 @@ void send_crawl_error(const EventSender& events, const RepaintHandle& repaint, s
     }
 }
 
-void run_crawl(const Runtime& runtime, const CrawlJob& job) {
+namespace {
+
+void run_crawl_here(const Runtime& runtime, const CrawlJob& job) {
     const auto fail = [&job](std::string message) { send_crawl_error(job.events, job.repaint, std::move(message)); };
     std::optional<Crawl> crawl;
     try {
@@ -276,6 +306,21 @@ void run_crawl(const Runtime& runtime, const CrawlJob& job) {
         if (!crawl || !crawl->finished_sent()) fail(std::string("Crawl failed: ") + e.what());
     } catch (...) {
         if (!crawl || !crawl->finished_sent()) fail("Crawl failed: unexpected error");
+    }
+}
+
+}  // namespace
+
+void run_crawl(const Runtime& runtime, const CrawlJob& job) {
+    // On the I/O thread the loop itself drives the transfers: a fetch that
+    // ends without a page never leaves this thread, and a page goes to a
+    // worker and back only for its extraction.
+    try {
+        runtime.run([&] { run_crawl_here(runtime, job); });
+    } catch (const std::exception& e) {
+        send_crawl_error(job.events, job.repaint, std::string("Crawl failed: ") + e.what());
+    } catch (...) {
+        send_crawl_error(job.events, job.repaint, "Crawl failed: unexpected error");
     }
 }
 

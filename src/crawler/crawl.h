@@ -37,8 +37,9 @@ struct CrawlJob {
 // included, leaves a final event behind.
 void start_crawl_thread(CrawlJob job);
 
-// Runs the crawl on the calling thread, its fetches on `runtime`, until the
-// final events are sent. A start that fails sends `Error` alone; a fault
+// Runs the crawl on the runtime's I/O thread (Runtime::run; the calling
+// thread waits), its extractions on the runtime's workers, until the final
+// events are sent. A start that fails sends `Error` alone; a fault
 // inside the crawl sends `Error` too. Never throws. The crawl ends early
 // when the stop flag is set or the receiving end of `events` is closed.
 void run_crawl(const Runtime& runtime, const CrawlJob& job);

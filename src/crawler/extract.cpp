@@ -5,7 +5,7 @@
 
 #include "common/text.h"
 #include "crawler/fingerprint.h"
-#include "crawler/html_tree.h"
+#include "crawler/html/parser.h"
 #include "crawler/jsonld.h"
 #include "crawler/url_helpers.h"
 
@@ -13,27 +13,11 @@ namespace crawler {
 
 namespace {
 
+using html::NodeId;
+using html::Tag;
 using std::string_view;
 
 string_view trimmed(string_view s) { return text::trim_view(s); }
-
-// Attribute in no namespace: what an attribute selector without a namespace
-// prefix matches (an SVG xlink:href is not an href).
-std::optional<string_view> attr(const GumboElement& e, string_view name) {
-    for (unsigned i = 0; i < e.attributes.length; ++i) {
-        const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
-        if (a->attr_namespace == GUMBO_ATTR_NAMESPACE_NONE && name == a->name)
-            return string_view(a->value);
-    }
-    return std::nullopt;
-}
-
-// Attribute selector value test for rel and type: on HTML elements those two
-// compare ignoring ASCII case, elsewhere exactly.
-bool value_is(const GumboElement& e, string_view value, string_view expected) {
-    return e.tag_namespace == GUMBO_NAMESPACE_HTML ? text::iequals_ascii(value, expected)
-                                                   : value == expected;
-}
 
 constexpr std::array<string_view, 9> kGenericAnchors = {
     "more", "here", "link", "details", "see more", "read more", "view more", "click here",
@@ -55,15 +39,15 @@ struct TextRange {
 // URLs are resolved afterwards, once the document's base URL is known.
 class Collector {
 public:
-    explicit Collector(bool https) : https_(https) {}
+    Collector(const html::Document& doc, bool https) : doc_(doc), https_(https) {}
 
-    void walk(const GumboNode* document);
+    void walk();
     PageExtract finish(const Url& page_url);
 
 private:
     enum class Capture { Title, Anchor, JsonLd };
     struct OpenCapture {
-        const GumboNode* node;
+        NodeId node;
         Capture kind;
         std::size_t index;
     };
@@ -77,21 +61,32 @@ private:
         bool has_dimensions;
     };
 
-    void enter(const GumboNode* node);
-    void leave(const GumboNode* node);
+    // Attribute in no namespace: what an attribute selector without a
+    // namespace prefix matches (an SVG xlink:href is not an href).
+    std::optional<string_view> attr(NodeId e, string_view name) const { return doc_.attribute(e, name); }
+    // Attribute selector value test for rel and type: on HTML elements those
+    // two compare ignoring ASCII case, elsewhere exactly.
+    bool value_is(NodeId e, string_view value, string_view expected) const {
+        return doc_.node(e).ns == html::Namespace::Html ? text::iequals_ascii(value, expected) : value == expected;
+    }
+
+    void enter(NodeId node);
+    void leave(NodeId node);
     void on_text(string_view s);
-    void on_meta(const GumboElement& e);
-    void on_link(const GumboElement& e);
-    void on_script(const GumboNode* node, const GumboElement& e);
-    void on_img(const GumboElement& e);
+    void on_meta(NodeId e);
+    void on_link(NodeId e);
+    void on_script(NodeId e);
+    void on_img(NodeId e);
     void on_heading(unsigned level);
-    void open_capture(const GumboNode* node, Capture kind, std::size_t index);
+    void open_capture(NodeId node, Capture kind, std::size_t index);
     TextRange& range_of(const OpenCapture& c);
     string_view slice(TextRange r) const {
         return string_view(captured_).substr(r.begin, r.end - r.begin);
     }
 
+    const html::Document& doc_;
     bool https_;
+    std::string scratch_;
 
     // Text of the title, anchors and JSON-LD blocks: nested captures share it.
     std::string captured_;
@@ -120,7 +115,7 @@ private:
     bool noindex_ = false;
     bool has_viewport_ = false;
 
-    const GumboNode* body_ = nullptr;
+    NodeId body_ = html::kNoNode;
     bool in_body_ = false;
     ContentFingerprint words_;
 
@@ -136,44 +131,33 @@ private:
     std::vector<RawLink> links_;
 };
 
-const GumboVector& children_of(const GumboNode* node) {
-    return node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
-                                             : node->v.element.children;
-}
-
-// Iterative pre-order walk with an explicit stack: nesting depth costs heap,
-// never call stack. Template contents are not part of the document (as for
-// CSS selectors), so template elements are not entered.
-void Collector::walk(const GumboNode* document) {
-    struct Frame {
-        const GumboNode* node;
-        unsigned next;
-    };
-    std::vector<Frame> stack;
-    stack.push_back({document, 0});
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        const GumboVector& kids = children_of(top.node);
-        if (top.next >= kids.length) {
-            const GumboNode* done = top.node;
-            stack.pop_back();
-            if (done->type == GUMBO_NODE_ELEMENT) leave(done);
-            continue;
+// Pre-order walk along the sibling and parent links: no recursion and no
+// stack, however deep the tree. Template contents hang off the document
+// fragment after each template, not off the template element, so they are
+// not walked (they are not part of the document, as for CSS selectors).
+void Collector::walk() {
+    const NodeId root = html::Document::root();
+    NodeId n = doc_.node(root).first_child;
+    while (n != html::kNoNode) {
+        const html::Node& node = doc_.node(n);
+        if (node.type == html::NodeType::Element) {
+            enter(n);
+            if (node.first_child != html::kNoNode) {
+                n = node.first_child;
+                continue;
+            }
+            leave(n);
+        } else if (node.type == html::NodeType::Text) {
+            on_text(doc_.text(n, scratch_));
         }
-        const auto* child = static_cast<const GumboNode*>(kids.data[top.next++]);
-        switch (child->type) {
-            case GUMBO_NODE_ELEMENT:
-                enter(child);
-                stack.push_back({child, 0});
-                break;
-            case GUMBO_NODE_TEXT:
-            case GUMBO_NODE_WHITESPACE:
-            case GUMBO_NODE_CDATA:
-                on_text(child->v.text.text);
-                break;
-            default:
-                break;
+        // On to the next node in document order, leaving the elements this
+        // climbs out of.
+        while (doc_.node(n).next_sibling == html::kNoNode) {
+            n = doc_.node(n).parent;
+            if (n == root || n == html::kNoNode) return;
+            leave(n);
         }
+        n = doc_.node(n).next_sibling;
     }
 }
 
@@ -182,7 +166,7 @@ void Collector::on_text(string_view s) {
     if (!captures_.empty()) captured_.append(s);
 }
 
-void Collector::open_capture(const GumboNode* node, Capture kind, std::size_t index) {
+void Collector::open_capture(NodeId node, Capture kind, std::size_t index) {
     captures_.push_back({node, kind, index});
     range_of(captures_.back()).begin = captured_.size();
 }
@@ -199,81 +183,84 @@ TextRange& Collector::range_of(const OpenCapture& c) {
     return json_ld_[c.index];
 }
 
-void Collector::enter(const GumboNode* node) {
-    const GumboElement& e = node->v.element;
-    switch (e.tag) {
-        case GUMBO_TAG_TITLE:
+// Type selectors match elements of that local name in any namespace (an SVG
+// title or a is matched as well).
+void Collector::enter(NodeId node) {
+    const std::uint32_t name = doc_.node(node).name;
+    if (name >= html::kStaticNameCount) return;
+    switch (static_cast<Tag>(name)) {
+        case Tag::Title:
             if (!title_seen_) {
                 title_seen_ = true;
                 open_capture(node, Capture::Title, 0);
             }
             break;
-        case GUMBO_TAG_META:
-            on_meta(e);
+        case Tag::Meta:
+            on_meta(node);
             break;
-        case GUMBO_TAG_LINK:
-            on_link(e);
+        case Tag::Link:
+            on_link(node);
             break;
-        case GUMBO_TAG_SCRIPT:
-            on_script(node, e);
+        case Tag::Script:
+            on_script(node);
             break;
-        case GUMBO_TAG_IMG:
-            on_img(e);
+        case Tag::Img:
+            on_img(node);
             break;
-        case GUMBO_TAG_A:
-            if (const auto href = attr(e, "href")) {
+        case Tag::A:
+            if (const auto href = attr(node, "href")) {
                 links_.push_back({*href, {}});
                 open_capture(node, Capture::Anchor, links_.size() - 1);
             }
             break;
-        case GUMBO_TAG_H1:
+        case Tag::H1:
             ++h1_count_;
             on_heading(1);
             break;
-        case GUMBO_TAG_H2:
+        case Tag::H2:
             on_heading(2);
             break;
-        case GUMBO_TAG_H3:
+        case Tag::H3:
             on_heading(3);
             break;
-        case GUMBO_TAG_H4:
+        case Tag::H4:
             on_heading(4);
             break;
-        case GUMBO_TAG_H5:
+        case Tag::H5:
             on_heading(5);
             break;
-        case GUMBO_TAG_H6:
+        case Tag::H6:
             on_heading(6);
             break;
-        case GUMBO_TAG_BODY:
-            if (!body_) {
+        case Tag::Body:
+            if (body_ == html::kNoNode) {
                 body_ = node;
                 in_body_ = true;
             }
             break;
-        case GUMBO_TAG_HEAD:
+        case Tag::Head:
             ++head_depth_;
             break;
-        case GUMBO_TAG_BASE:
+        case Tag::Base:
             // The document's base URL comes from the first HTML base element
             // with an href, wherever it stands.
-            if (!base_href_ && e.tag_namespace == GUMBO_NAMESPACE_HTML) base_href_ = attr(e, "href");
+            if (!base_href_ && doc_.node(node).ns == html::Namespace::Html) base_href_ = attr(node, "href");
             break;
         default:
             break;
     }
 }
 
-void Collector::leave(const GumboNode* node) {
+void Collector::leave(NodeId node) {
     if (!captures_.empty() && captures_.back().node == node) {
         range_of(captures_.back()).end = captured_.size();
         captures_.pop_back();
     }
     if (node == body_) in_body_ = false;
-    if (node->v.element.tag == GUMBO_TAG_HEAD) --head_depth_;
+    if (doc_.node(node).name == html::id(Tag::Head)) --head_depth_;
 }
 
-void Collector::on_meta(const GumboElement& e) {
+void Collector::on_meta(NodeId e) {
     const auto name = attr(e, "name");
     const auto property = attr(e, "property");
     const auto content = attr(e, "content");
@@ -307,7 +294,7 @@ void Collector::on_meta(const GumboElement& e) {
     }
 }
 
-void Collector::on_link(const GumboElement& e) {
+void Collector::on_link(NodeId e) {
     const auto rel = attr(e, "rel");
     if (!rel) return;
     if (!canonical_seen_ && value_is(e, *rel, "canonical")) {
@@ -323,7 +310,7 @@ void Collector::on_link(const GumboElement& e) {
     }
 }
 
-void Collector::on_script(const GumboNode* node, const GumboElement& e) {
+void Collector::on_script(NodeId e) {
     if (const auto src = attr(e, "src")) {
         if (https_) script_style_.push_back(*src);
         if (head_depth_ > 0) {
@@ -334,11 +321,11 @@ void Collector::on_script(const GumboNode* node, const GumboElement& e) {
     }
     if (const auto type = attr(e, "type"); type && value_is(e, *type, "application/ld+json")) {
         json_ld_.emplace_back();
-        open_capture(node, Capture::JsonLd, json_ld_.size() - 1);
+        open_capture(e, Capture::JsonLd, json_ld_.size() - 1);
     }
 }
 
-void Collector::on_img(const GumboElement& e) {
+void Collector::on_img(NodeId e) {
     const auto src_attr = attr(e, "src");
     if (!src_attr) return;
     // Every img[src] takes a position, also the ones skipped below.
@@ -467,9 +454,9 @@ PageExtract extract_page_data(const Url& page_url, std::string_view html) {
     const bool https = text::iequals_ascii(page_url.scheme(), "https");
     PageExtract out;
     {
-        const html::Tree tree(html);
-        Collector collector(https);
-        if (tree.document()) collector.walk(tree.document());
+        const html::Document doc = html::parse_document(html);
+        Collector collector(doc, https);
+        collector.walk();
         out = collector.finish(page_url);
     }
     out.wp_page_signals = detect_wp_signals_from_html(html);

@@ -43,7 +43,9 @@ BodyRule page_body_rule() {
 }
 
 // The working state of one fetch. It lives in the callbacks of its current
-// request; each completion runs on a runtime worker.
+// request. Completions run on the runtime's I/O thread: redirects, failures
+// and non-HTML answers are settled there at once, and only an HTML page
+// moves to a worker, for its decoding and extraction.
 class FetchTask : public std::enable_shared_from_this<FetchTask> {
 public:
     FetchTask(const Url& url, std::string found_on, HttpClient client, Promise<FetchOutcome> promise)
@@ -68,7 +70,7 @@ public:
 
     void request() {
         auto self = shared_from_this();
-        client_.get(current_.str(), page_body_rule(), promise_.scope(), [self](HttpResult r) {
+        client_.get_direct(current_.str(), page_body_rule(), promise_.scope(), [self](HttpResult r) {
             try {
                 self->on_result(std::move(r));
             } catch (...) {
@@ -91,25 +93,39 @@ private:
         const std::uint16_t status = resp.status;
         if (status >= 300 && status <= 399) return on_redirect(resp);
 
-        std::optional<RedirectChain> chain;
-        if (!statuses_.empty()) chain = RedirectChain{join_statuses(statuses_), statuses_.size()};
-        const bool hsts = resp.has_header("strict-transport-security");
-        const bool xcto = resp.has_header("x-content-type-options");
+        if (!statuses_.empty()) chain_ = RedirectChain{join_statuses(statuses_), statuses_.size()};
         if (status >= 400) return fail(http_status_message(status));
 
         if (!is_html_response(resp)) {
-            return finish(outcome::NonHtml{requested_, current_, found_on_, std::move(chain)});
+            return finish(outcome::NonHtml{requested_, current_, found_on_, std::move(chain_)});
         }
         if (resp.body_error) return fail(std::string(failure_message(resp.body_error->kind)));
 
-        std::string page = resp.body ? std::move(*resp.body) : std::string();
+        // The body read has just ended: the time is taken here, before the
+        // trip to the worker and the extraction.
         const auto elapsed = Clock::now() - start_;
         const auto ms = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+        auto self = shared_from_this();
+        client_.runtime().post([self, resp = std::move(resp), ms]() mutable {
+            try {
+                self->extract(resp, ms);
+            } catch (...) {
+                self->fail("Request Failed");
+            }
+        });
+    }
 
+    // On a worker.
+    void extract(HttpResponse& resp, std::uint64_t ms) {
+        // Aborted meanwhile: the result would be dropped anyway.
+        if (promise_.cancelled()) return;
+        decode_body_text(resp);
+        std::string page = resp.body ? std::move(*resp.body) : std::string();
         outcome::HtmlPage html{requested_, current_, found_on_, extract_page_data(current_, page),
-                               cache_header_of(resp), std::move(chain), ms, page.size(), status,
-                               hsts, xcto};
+                               cache_header_of(resp), std::move(chain_), ms, page.size(), resp.status,
+                               resp.has_header("strict-transport-security"),
+                               resp.has_header("x-content-type-options")};
         finish(std::move(html));
     }
 
@@ -147,6 +163,7 @@ private:
     const Clock::time_point start_;
     std::unordered_set<std::string> visited_;
     std::vector<std::uint16_t> statuses_;
+    std::optional<RedirectChain> chain_;
     bool done_ = false;
 };
 
@@ -187,7 +204,9 @@ void fetch_single(Url url, std::string found_on, HttpClient client, Promise<Fetc
 }
 
 void spawn_fetch(JoinSet<FetchOutcome>& set, Url url, std::string found_on, HttpClient client) {
-    set.spawn([url = std::move(url), found_on = std::move(found_on),
+    // Starting a fetch is light (its first request is handed to the I/O
+    // thread), so it starts right here rather than on a worker.
+    set.start([url = std::move(url), found_on = std::move(found_on),
                client = std::move(client)](Promise<FetchOutcome> promise) {
         fetch_single(url, found_on, client, std::move(promise));
     });

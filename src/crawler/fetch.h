@@ -81,7 +81,8 @@ inline constexpr std::size_t kMaxFetchRequests = 8;
 // ends without a result unless it is aborted.
 void fetch_single(Url url, std::string found_on, HttpClient client, Promise<FetchOutcome> promise);
 
-// Spawns fetch_single into a join set.
+// Starts fetch_single as a task of a join set, from the calling thread (no
+// worker is needed to start a request).
 void spawn_fetch(JoinSet<FetchOutcome>& set, Url url, std::string found_on, HttpClient client);
 
 // The content-type rule of a fetch: no Content-Type, or one that cannot be

@@ -80,14 +80,16 @@ void drop_partial_tail(std::string& s) {
 // Turns the raw decoded bytes of a read body into text. Runs off the I/O
 // thread: it touches every byte of a body of up to tens of MiB.
 void finish_body(HttpResult& r) {
-    if (!r.ok()) return;
-    auto& resp = r.response();
+    if (r.ok()) decode_body_text(r.response());
+}
+
+}  // namespace
+
+void decode_body_text(HttpResponse& resp) {
     if (!resp.body) return;
     if (resp.body_truncated) drop_partial_tail(*resp.body);
     if (!text::is_valid_utf8(*resp.body)) resp.body = text::sanitize_utf8(*resp.body);
 }
-
-}  // namespace
 
 std::string_view failure_message(HttpErrorKind kind) {
     switch (kind) {
@@ -420,6 +422,18 @@ X509_STORE* load_roots(std::string_view pem_a, std::string_view pem_b) {
     return store;
 }
 
+// The built-in roots, parsed once per process (about a hundred and fifty
+// certificates: tens of milliseconds at every crawl start otherwise); each
+// client takes a reference. A client with extra test roots gets a store of
+// its own.
+X509_STORE* client_roots(std::string_view extra_pem) {
+    const std::string_view bundle(reinterpret_cast<const char*>(crawler_ca_bundle), crawler_ca_bundle_size);
+    if (!extra_pem.empty()) return load_roots(bundle, extra_pem);
+    static X509_STORE* const built_in = load_roots(bundle, {});
+    if (!built_in || X509_STORE_up_ref(built_in) != 1) return nullptr;
+    return built_in;
+}
+
 HttpError refused_scheme() { return HttpError{HttpErrorKind::Other, "only http and https URLs are requested"}; }
 HttpError runtime_stopped() { return HttpError{HttpErrorKind::Other, "the crawl runtime has stopped"}; }
 
@@ -444,9 +458,7 @@ common::Result<HttpClient> HttpClient::build(const Runtime& runtime, HttpClientO
         if (!next) return common::fail("request headers could not be built");
         impl->headers = next;
     }
-    impl->roots = load_roots(
-        std::string_view(reinterpret_cast<const char*>(crawler_ca_bundle), crawler_ca_bundle_size),
-        options.extra_ca_pem);
+    impl->roots = client_roots(options.extra_ca_pem);
     if (!impl->roots) return common::fail("the built-in root certificates could not be loaded");
     impl->options = std::move(options);
     if (!impl->options.extra_ca_pem.empty()) {
@@ -458,6 +470,8 @@ common::Result<HttpClient> HttpClient::build(const Runtime& runtime, HttpClientO
 }
 
 const HttpClientOptions& HttpClient::options() const { return impl_->options; }
+
+const RuntimeHandle& HttpClient::runtime() const { return impl_->runtime; }
 
 void HttpClient::get(std::string url, BodyRule rule, const std::shared_ptr<CancelScope>& scope,
                      std::function<void(HttpResult)> done) const {
@@ -482,14 +496,46 @@ void HttpClient::get(std::string url, BodyRule rule, const std::shared_ptr<Cance
         std::make_unique<HttpTransfer>(impl_, std::move(url), std::move(rule), std::move(deliver)), scope);
 }
 
+void HttpClient::get_direct(std::string url, BodyRule rule, const std::shared_ptr<CancelScope>& scope,
+                            std::function<void(HttpResult)> done) const {
+    const RuntimeHandle& rt = impl_->runtime;
+    if (!is_http_url(url)) {
+        rt.post([scope, done = std::move(done)] {
+            if (scope && scope->cancelled()) return;
+            done(refused_scheme());
+        });
+        return;
+    }
+    Deliver deliver = [scope, done = std::move(done)](HttpResult r) {
+        if (scope && scope->cancelled()) return;
+        done(std::move(r));
+    };
+    rt.start_transfer(
+        std::make_unique<HttpTransfer>(impl_, std::move(url), std::move(rule), std::move(deliver)), scope);
+}
+
 HttpResult HttpClient::get_blocking(std::string url, BodyRule rule) const {
     if (!is_http_url(url)) return refused_scheme();
+    const RuntimeHandle& rt = impl_->runtime;
+    if (rt.on_io_thread()) {
+        // Nobody else drives the transfers while this thread waits.
+        auto slot = std::make_shared<std::optional<HttpResult>>();
+        Deliver deliver = [slot](HttpResult r) { slot->emplace(std::move(r)); };
+        const bool started = rt.start_transfer(
+            std::make_unique<HttpTransfer>(impl_, std::move(url), std::move(rule), std::move(deliver)), nullptr);
+        if (!started) return runtime_stopped();
+        rt.drive_until([&slot] { return slot->has_value(); });
+        if (!slot->has_value()) return runtime_stopped();
+        HttpResult r = std::move(**slot);
+        finish_body(r);
+        return r;
+    }
     auto promise = std::make_shared<std::promise<HttpResult>>();
     auto future = promise->get_future();
     // Delivered straight from the I/O thread, so this works even when every
     // worker is busy or blocked.
     Deliver deliver = [promise](HttpResult r) { promise->set_value(std::move(r)); };
-    const bool started = impl_->runtime.start_transfer(
+    const bool started = rt.start_transfer(
         std::make_unique<HttpTransfer>(impl_, std::move(url), std::move(rule), std::move(deliver)), nullptr);
     if (!started) return runtime_stopped();
     try {

@@ -77,6 +77,11 @@ private:
     std::variant<HttpResponse, HttpError> v_;
 };
 
+// Makes the body of a response delivered by HttpClient::get_direct the
+// text that HttpClient::get delivers: UTF-8, invalid sequences read as
+// U+FFFD, a sequence cut by the size bound dropped. Touches every byte.
+void decode_body_text(HttpResponse& response);
+
 // Which bodies a request reads. Decided on the final response's head;
 // bodies not wanted are not downloaded (the transfer ends after the head).
 struct BodyRule {
@@ -114,11 +119,24 @@ public:
     void get(std::string url, BodyRule rule, const std::shared_ptr<CancelScope>& scope,
              std::function<void(HttpResult)> done) const;
 
+    // The same GET for a caller that keeps its work light: `done` runs on the
+    // runtime's I/O thread (for a URL refused at once, on a worker), where
+    // it may start further requests but must hand anything heavy to a
+    // worker (Runtime::post). A body arrives as the
+    // raw decoded bytes: decode_body_text turns it into text, off the I/O
+    // thread.
+    void get_direct(std::string url, BodyRule rule, const std::shared_ptr<CancelScope>& scope,
+                    std::function<void(HttpResult)> done) const;
+
     // A GET that blocks the calling thread until the result is in; for the
-    // discovery steps of the crawl thread. Safe from a runtime worker too.
+    // discovery steps of the crawl thread. Safe from a runtime worker too,
+    // and on the I/O thread (inside Runtime::run), where the wait drives the
+    // transfers.
     HttpResult get_blocking(std::string url, BodyRule rule) const;
 
     const HttpClientOptions& options() const;
+    // The runtime the client's requests run on.
+    const RuntimeHandle& runtime() const;
 
     struct Impl;
 

@@ -1,10 +1,13 @@
 #include "crawler/runtime.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <future>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -36,6 +39,7 @@ public:
         if (!multi_) return common::fail("could not create the network multiplexer");
         try {
             io_thread_ = std::thread([this] { io_loop(); });
+            io_id_.store(io_thread_.get_id());
             for (std::size_t i = 0; i < workers; ++i) {
                 workers_.emplace_back([this] { worker_loop(); });
             }
@@ -45,6 +49,8 @@ public:
         }
         return common::ok_status();
     }
+
+    bool on_io_thread() const { return io_id_.load() == std::this_thread::get_id(); }
 
     // Stops the I/O thread (dropping every transfer unfinished), then the
     // workers (dropping queued jobs; running ones end on their own).
@@ -85,6 +91,50 @@ public:
         return true;
     }
 
+    void run(std::function<void()> body) {
+        if (on_io_thread()) return body();
+        auto ended = std::make_shared<std::promise<void>>();
+        std::future<void> result = ended->get_future();
+        {
+            std::function<void()> job = [&body, ended = std::move(ended)] {
+                try {
+                    body();
+                    ended->set_value();
+                } catch (...) {
+                    ended->set_exception(std::current_exception());
+                }
+            };
+            std::lock_guard<std::mutex> lock(mu_);
+            // Refused once stopping: the job goes unrun and the wait below
+            // ends with a broken promise.
+            if (!stopping_) hosted_ = std::move(job);
+        }
+        curl_multi_wakeup(multi_);
+        result.get();
+    }
+
+    void wake() { curl_multi_wakeup(multi_); }
+
+    // Drives the transfers until `done` holds or the time is up; returns
+    // false once the runtime stops.
+    bool drive_until(const std::function<bool()>& done,
+                     std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt) {
+        for (;;) {
+            // A step first, even when `done` already holds: transfers just
+            // started go out now rather than after the caller's next round.
+            if (!step()) return false;
+            if (done()) return true;
+            int timeout_ms = kIdlePollMs;
+            if (deadline) {
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline -
+                                                                                std::chrono::steady_clock::now());
+                if (left.count() <= 0) return true;
+                timeout_ms = static_cast<int>(std::min<std::int64_t>(left.count(), kIdlePollMs));
+            }
+            if (!has_queued()) curl_multi_poll(multi_, nullptr, 0, timeout_ms, nullptr);
+        }
+    }
+
     bool start_transfer(std::unique_ptr<Transfer> t, const std::shared_ptr<CancelScope>& scope) {
         std::uint64_t id = 0;
         {
@@ -103,7 +153,8 @@ public:
             if (stopping_) return false;
             adds_.push_back(Pending{id, std::move(t), scope});
         }
-        curl_multi_wakeup(multi_);
+        // The I/O thread itself looks at its queues before it waits.
+        if (!on_io_thread()) curl_multi_wakeup(multi_);
         return true;
     }
 
@@ -114,7 +165,7 @@ public:
             if (stopping_) return;
             cancels_.insert(cancels_.end(), ids.begin(), ids.end());
         }
-        curl_multi_wakeup(multi_);
+        if (!on_io_thread()) curl_multi_wakeup(multi_);
     }
 
 private:
@@ -134,73 +185,102 @@ private:
         a.scope->transfers_.erase(id);
     }
 
+    static constexpr int kIdlePollMs = 1000;
+
+    bool has_queued() {
+        std::lock_guard<std::mutex> lock(mu_);
+        return !adds_.empty() || !cancels_.empty();
+    }
+
+    // One round on the I/O thread: takes the queued starts and cancels,
+    // moves every transfer on and runs the completions. False once stopping.
+    bool step() {
+        std::vector<Pending> adds;
+        std::vector<std::uint64_t> cancels;
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            if (stopping_) return false;
+            adds.swap(adds_);
+            cancels.swap(cancels_);
+        }
+        for (auto& p : adds) {
+            CURL* easy = static_cast<CURL*>(p.transfer->easy_handle());
+            if (!easy || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
+                Active a{std::move(p.transfer), std::move(p.scope)};
+                forget(a, p.id);
+                a.transfer->finished(CURLE_FAILED_INIT);
+                continue;
+            }
+            by_handle_[easy] = p.id;
+            active_.emplace(p.id, Active{std::move(p.transfer), std::move(p.scope)});
+        }
+        for (auto id : cancels) {
+            auto it = active_.find(id);
+            if (it == active_.end()) continue;
+            CURL* easy = static_cast<CURL*>(it->second.transfer->easy_handle());
+            curl_multi_remove_handle(multi_, easy);
+            by_handle_.erase(easy);
+            forget(it->second, id);
+            active_.erase(it);
+        }
+
+        int running = 0;
+        curl_multi_perform(multi_, &running);
+        int queued = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
+            if (msg->msg != CURLMSG_DONE) continue;
+            CURL* easy = msg->easy_handle;
+            const CURLcode code = msg->data.result;
+            auto h = by_handle_.find(easy);
+            curl_multi_remove_handle(multi_, easy);
+            if (h == by_handle_.end()) continue;
+            const std::uint64_t id = h->second;
+            by_handle_.erase(h);
+            auto it = active_.find(id);
+            if (it == active_.end()) continue;
+            Active done = std::move(it->second);
+            active_.erase(it);
+            forget(done, id);
+            done.transfer->finished(code);
+        }
+        return true;
+    }
+
     void io_loop() {
-        std::unordered_map<std::uint64_t, Active> active;
-        std::unordered_map<CURL*, std::uint64_t> by_handle;
+        // Named for profilers and debuggers.
+        pthread_setname_np(pthread_self(), "crawl-io");
         for (;;) {
-            std::vector<Pending> adds;
-            std::vector<std::uint64_t> cancels;
+            std::function<void()> hosted;
             {
                 std::lock_guard<std::mutex> lock(mu_);
                 if (stopping_) break;
-                adds.swap(adds_);
-                cancels.swap(cancels_);
+                hosted = std::exchange(hosted_, nullptr);
             }
-            for (auto& p : adds) {
-                CURL* easy = static_cast<CURL*>(p.transfer->easy_handle());
-                if (!easy || curl_multi_add_handle(multi_, easy) != CURLM_OK) {
-                    Active a{std::move(p.transfer), std::move(p.scope)};
-                    forget(a, p.id);
-                    a.transfer->finished(CURLE_FAILED_INIT);
-                    continue;
-                }
-                by_handle[easy] = p.id;
-                active.emplace(p.id, Active{std::move(p.transfer), std::move(p.scope)});
+            if (hosted) {
+                hosted();
+                continue;
             }
-            for (auto id : cancels) {
-                auto it = active.find(id);
-                if (it == active.end()) continue;
-                CURL* easy = static_cast<CURL*>(it->second.transfer->easy_handle());
-                curl_multi_remove_handle(multi_, easy);
-                by_handle.erase(easy);
-                forget(it->second, id);
-                active.erase(it);
-            }
-
-            int running = 0;
-            curl_multi_perform(multi_, &running);
-            int queued = 0;
-            while (CURLMsg* msg = curl_multi_info_read(multi_, &queued)) {
-                if (msg->msg != CURLMSG_DONE) continue;
-                CURL* easy = msg->easy_handle;
-                const CURLcode code = msg->data.result;
-                auto h = by_handle.find(easy);
-                curl_multi_remove_handle(multi_, easy);
-                if (h == by_handle.end()) continue;
-                const std::uint64_t id = h->second;
-                by_handle.erase(h);
-                auto it = active.find(id);
-                if (it == active.end()) continue;
-                Active done = std::move(it->second);
-                active.erase(it);
-                forget(done, id);
-                done.transfer->finished(code);
-            }
-            curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+            if (!step()) break;
+            if (!has_queued()) curl_multi_poll(multi_, nullptr, 0, kIdlePollMs, nullptr);
         }
-        for (auto& [id, a] : active) {
+        for (auto& [id, a] : active_) {
             curl_multi_remove_handle(multi_, static_cast<CURL*>(a.transfer->easy_handle()));
             forget(a, id);
         }
-        active.clear();
+        active_.clear();
+        by_handle_.clear();
+        io_id_.store(std::thread::id());
         std::vector<Pending> left;
+        std::function<void()> hosted;
         {
             std::lock_guard<std::mutex> lock(mu_);
             left.swap(adds_);
+            hosted.swap(hosted_);
         }
     }
 
     void worker_loop() {
+        pthread_setname_np(pthread_self(), "crawl-worker");
         for (;;) {
             std::function<void()> job;
             {
@@ -220,6 +300,10 @@ private:
 
     CURLM* multi_ = nullptr;
     std::thread io_thread_;
+    std::atomic<std::thread::id> io_id_{};
+    // Transfers in the multi handle; touched by the I/O thread alone.
+    std::unordered_map<std::uint64_t, Active> active_;
+    std::unordered_map<CURL*, std::uint64_t> by_handle_;
     std::vector<std::thread> workers_;
 
     std::mutex mu_;
@@ -227,6 +311,7 @@ private:
     std::uint64_t next_id_ = 0;
     std::vector<Pending> adds_;
     std::vector<std::uint64_t> cancels_;
+    std::function<void()> hosted_;  // Runtime::run's body, waiting for the I/O thread
 
     std::mutex jobs_mu_;
     std::condition_variable jobs_cv_;
@@ -256,8 +341,20 @@ bool CancelScope::cancelled() const {
     return cancelled_;
 }
 
+std::size_t usable_cpu_count() {
+    // The affinity mask, not the machine: taskset and containers narrow it.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        const int n = CPU_COUNT(&set);
+        if (n > 0) return static_cast<std::size_t>(n);
+    }
+    // A mask wider than cpu_set_t (over 1024 CPUs) or no answer at all.
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 common::Result<std::unique_ptr<Runtime>> Runtime::create(std::size_t workers) {
-    if (workers == 0) workers = std::max(1u, std::thread::hardware_concurrency());
+    if (workers == 0) workers = usable_cpu_count();
     try {
         auto core = std::make_shared<detail::RuntimeCore>();
         auto started = core->start(workers);
@@ -274,6 +371,8 @@ Runtime::~Runtime() {
 
 std::size_t Runtime::worker_count() const { return core_->worker_count(); }
 
+void Runtime::run(std::function<void()> body) const { core_->run(std::move(body)); }
+
 void Runtime::post(std::function<void()> job) const { core_->post(std::move(job)); }
 
 bool Runtime::start_transfer(std::unique_ptr<Transfer> transfer,
@@ -281,8 +380,11 @@ bool Runtime::start_transfer(std::unique_ptr<Transfer> transfer,
     return core_->start_transfer(std::move(transfer), scope);
 }
 
-void Runtime::sleep_for(std::chrono::milliseconds duration) {
-    if (duration.count() > 0) std::this_thread::sleep_for(duration);
+void Runtime::sleep_for(std::chrono::milliseconds duration) const {
+    if (duration.count() <= 0) return;
+    if (!core_->on_io_thread()) return std::this_thread::sleep_for(duration);
+    const auto deadline = std::chrono::steady_clock::now() + duration;
+    core_->drive_until([deadline] { return std::chrono::steady_clock::now() >= deadline; }, deadline);
 }
 
 bool RuntimeHandle::post(std::function<void()> job) const {
@@ -294,6 +396,19 @@ bool RuntimeHandle::start_transfer(std::unique_ptr<Transfer> transfer,
                                    const std::shared_ptr<CancelScope>& scope) const {
     auto core = core_.lock();
     return core && core->start_transfer(std::move(transfer), scope);
+}
+
+bool RuntimeHandle::on_io_thread() const {
+    auto core = core_.lock();
+    return core && core->on_io_thread();
+}
+
+void RuntimeHandle::drive_until(const std::function<bool()>& done) const {
+    if (auto core = core_.lock()) core->drive_until(done);
+}
+
+void RuntimeHandle::wake() const {
+    if (auto core = core_.lock()) core->wake();
 }
 
 }  // namespace crawler

@@ -222,18 +222,24 @@ std::vector<std::string> fetch_live_sitemap_urls(const HttpClient& discovery, co
     return live;
 }
 
-void seed_from_sitemaps(const HttpClient& page_client, const Url& base, std::unordered_set<std::string>& seen,
-                        std::deque<Url>& queue, std::unordered_map<std::string, std::string>& found_on,
+void seed_from_sitemaps(const HttpClient& page_client, const Url& base, const SeedTake& take,
                         const StopCheck& should_stop, std::size_t max_documents) {
     DocumentReader reader(page_client, should_stop, max_documents);
     walk_sitemaps(reader, default_sitemaps(base), false, [&](std::string_view loc, const std::string& sitemap) {
-        if (auto url = page_url_of(loc, base)) {
-            std::string key = url->str();
-            if (!seen.insert(key).second) return;
-            found_on[std::move(key)] = sitemap;
-            queue.push_back(std::move(*url));
-        }
+        if (auto url = page_url_of(loc, base)) take(std::move(*url), sitemap);
     });
+}
+
+void seed_from_sitemaps(const HttpClient& page_client, const Url& base, std::unordered_set<std::string>& seen,
+                        std::deque<Url>& queue, std::unordered_map<std::string, std::string>& found_on,
+                        const StopCheck& should_stop, std::size_t max_documents) {
+    const SeedTake take = [&](Url url, const std::string& sitemap) {
+        std::string key = url.str();
+        if (!seen.insert(key).second) return;
+        found_on[std::move(key)] = sitemap;
+        queue.push_back(std::move(url));
+    };
+    seed_from_sitemaps(page_client, base, take, should_stop, max_documents);
 }
 
 }  // namespace crawler

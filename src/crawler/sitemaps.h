@@ -55,4 +55,11 @@ void seed_from_sitemaps(const HttpClient& page_client, const Url& base,
                         const StopCheck& should_stop,
                         std::size_t max_documents = kSeedingMaxDocuments);
 
+// The same walk for a caller that keeps its own record of the URLs seen:
+// each same-site page URL (clean form) goes to `take` with its sitemap's URL
+// text, in document order, duplicates included.
+using SeedTake = std::function<void(Url url, const std::string& sitemap)>;
+void seed_from_sitemaps(const HttpClient& page_client, const Url& base, const SeedTake& take,
+                        const StopCheck& should_stop, std::size_t max_documents = kSeedingMaxDocuments);
+
 }  // namespace crawler

@@ -156,9 +156,7 @@ void render_serp_social_preview(std::optional<std::string>& preview_url,
     draw_social_card(p, row, panel_w);
 }
 
-void draw_preview_card(std::span<const audit::MetaAuditRow> meta_rows,
-                       std::optional<std::string>& preview_url) {
-    const audit::MetaAuditRow* row = find_preview_row(meta_rows, preview_url);
+void draw_preview_card(const audit::MetaAuditRow* row, std::optional<std::string>& preview_url) {
     if (row == nullptr) return;
     app::Frame card({0xFFFFFF, 1.0f, 0x2563EB, 10.0f, 14, 14, 14, 14}, ImVec2(0, 0), true);
     render_serp_social_preview(preview_url, *row, card.content_width());

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "crawler/fingerprint.h"
-#include "crawler/html_tree.h"
 #include "support/test_server.h"
 
 namespace crawler {
@@ -337,8 +336,6 @@ TEST(ExtractFixture, RealisticArticleFieldByField) {
     EXPECT_EQ(flat.word_count(), 61u);
     EXPECT_EQ(e.content_hash, flat.value());
 
-    // An ordinary page is parsed exactly as received.
-    EXPECT_FALSE(html::bound_markup(html, html::MarkupMode::Full).text.has_value());
 }
 
 // Hostile markup: deep nesting, formatting elements that the parser would
@@ -371,35 +368,22 @@ TEST(ExtractHostile, NestingShapesStayBounded) {
     };
     for (const std::string& shape : shapes) {
         const std::string html = "<body>" + shape + "<img src=/last.png>";
-        const auto bounded = html::bound_markup(html, html::MarkupMode::Full);
-        ASSERT_TRUE(bounded.text.has_value()) << shape.substr(0, 40);
         const PageExtract e = extract(html);
         ASSERT_FALSE(e.images.empty()) << shape.substr(0, 40);
         EXPECT_EQ(e.images.back().src, "https://example.com/last.png") << shape.substr(0, 40);
     }
 }
 
-TEST(ExtractHostile, ReconstructedFormattingFallsBackToEssentials) {
-    // Every "x" re-creates all unclosed formatting elements: quadratic tree.
+TEST(ExtractHostile, ReconstructedFormattingStaysBounded) {
+    // Every "x" re-creates all unclosed formatting elements: a quadratic tree
+    // without the parser's bounds.
     std::string html = "<title>Amplified</title><body>";
     for (int i = 0; i < 20000; ++i) html += "<div><b id=" + std::to_string(i) + ">x</div>";
     html += "<h1>end</h1><a href='/end'>end</a>";
-    const html::Tree tree(html);
-    EXPECT_TRUE(tree.essential_only());
     const PageExtract e = extract(html);
     EXPECT_EQ(e.title, "Amplified");
     EXPECT_EQ(e.h1_count, 1u);
     EXPECT_THAT(link_texts(e), ElementsAre("https://example.com/end"));
-}
-
-TEST(ExtractHostile, ArenaBudgetExhaustedStillExtractsEssentials) {
-    const std::string html = "<title>T</title><body>" + repeat("<div><span>", 2000) +
-                             "<a href=/a>a</a><img src=i.png>";
-    const html::Tree small(html, std::size_t{64} << 10);
-    EXPECT_TRUE(small.essential_only());
-    ASSERT_NE(small.document(), nullptr);
-    const html::Tree none(html, std::size_t{1} << 10);
-    EXPECT_EQ(none.document(), nullptr);
 }
 
 TEST(ExtractHostile, InvalidUtf8AndNulBytes) {
@@ -423,54 +407,6 @@ TEST(ExtractHostile, HugeAttributeValues) {
     EXPECT_EQ(e.images[0].alt.size(), big.size());
     EXPECT_EQ(e.meta_description.size(), big.size());
     ASSERT_EQ(e.links.size(), 1u);
-}
-
-void expect_same_extract(const PageExtract& a, const PageExtract& b) {
-    EXPECT_EQ(a.title, b.title);
-    EXPECT_EQ(a.meta_description, b.meta_description);
-    EXPECT_EQ(a.og_title, b.og_title);
-    EXPECT_EQ(a.og_description, b.og_description);
-    EXPECT_EQ(a.og_image, b.og_image);
-    EXPECT_EQ(a.twitter_card, b.twitter_card);
-    EXPECT_EQ(a.mixed_content, b.mixed_content);
-    EXPECT_EQ(a.schema_types, b.schema_types);
-    EXPECT_EQ(a.schema_errors, b.schema_errors);
-    EXPECT_EQ(a.hreflang, b.hreflang);
-    EXPECT_EQ(a.generic_anchors, b.generic_anchors);
-    EXPECT_EQ(a.images, b.images);
-    EXPECT_EQ(link_texts(a), link_texts(b));
-    EXPECT_EQ(a.canonical, b.canonical);
-    EXPECT_EQ(a.h1_count, b.h1_count);
-    EXPECT_EQ(a.word_count, b.word_count);
-    EXPECT_EQ(a.content_hash, b.content_hash);
-    EXPECT_EQ(a.render_blocking_scripts, b.render_blocking_scripts);
-    EXPECT_EQ(a.images_not_lazy, b.images_not_lazy);
-    EXPECT_EQ(a.heading_skip, b.heading_skip);
-    EXPECT_EQ(a.noindex, b.noindex);
-    EXPECT_EQ(a.has_viewport, b.has_viewport);
-}
-
-TEST(ExtractHostile, EssentialMarkupKeepsWhatExtractionReads) {
-    // The fallback parse sees only the elements extraction reads; dropped
-    // tags still separate words and link texts still join without spaces.
-    const std::string html = read_file(std::string(ORVANE_TESTDATA_DIR) + "/pages/article.html") +
-                             "<div>al<b>pha</b> <a href=/g>click <i>here</i></a></div>";
-    const auto essential = html::bound_markup(html, html::MarkupMode::Essential);
-    ASSERT_TRUE(essential.text.has_value());
-    EXPECT_EQ(essential.text->find("<div"), std::string::npos);
-    expect_same_extract(extract(*essential.text, "https://example.com/guides/brewing/"),
-                        extract(html, "https://example.com/guides/brewing/"));
-}
-
-TEST(ExtractHostile, SloppyButOrdinaryMarkupIsNotRewritten) {
-    // Omitted end tags and unclosed inline elements on a large page.
-    std::string html = "<html><body><div id=main>";
-    for (int i = 0; i < 3000; ++i) {
-        html += "<div class=item><p>text <span>open span <b>bold<li>item <a href=/x>link<dd>d"
-                "<table><tr><td>c<td>d<tr><td>e</table><select><option>a<option>b</select></div>";
-        html += "<p>para<p>next <font face=x>f</font><ul><li>a<li>b</ul>";
-    }
-    EXPECT_FALSE(html::bound_markup(html, html::MarkupMode::Full).text.has_value());
 }
 
 }  // namespace

@@ -238,14 +238,15 @@ TEST_F(FetchTest, ContentTypeDecidesHtml) {
     no_content.status = 204;
     s.on("/204", no_content);
 
-    const HttpClient quick = build_client(1000);
+    // With the crawl's own time-out: a fetch that read the stalling PDF body
+    // would end in "Timeout" rather than NonHtml.
     for (const char* path : {"/xhtml", "/none", "/not-text"}) {
         SCOPED_TRACE(path);
-        as<outcome::HtmlPage>(fetch(s.url(path), &quick));
+        as<outcome::HtmlPage>(fetch(s.url(path)));
     }
     for (const char* path : {"/empty", "/json", "/pdf"}) {
         SCOPED_TRACE(path);
-        const auto o = fetch(s.url(path), &quick);
+        const auto o = fetch(s.url(path));
         const auto& non = as<outcome::NonHtml>(o);
         EXPECT_EQ(non.final_url.str(), s.url(path));
         EXPECT_FALSE(non.redirect_chain.has_value());
@@ -331,7 +332,10 @@ TEST_F(FetchTest, OversizedPageIsAuditedOnItsFirst32MiB) {
     big.append(kMaxPageBodyBytes + (1u << 20), 'a');
     big += "--></body></html>";
     s.on("/big", Reply::html(std::move(big)));
-    const auto o = fetch(s.url("/big"));
+    // 32 MiB can take longer than the crawl's 12 seconds on a loaded machine
+    // (or under the sanitizers); the bound, not the time-out, is checked.
+    const HttpClient patient = build_client(120000);
+    const auto o = fetch(s.url("/big"), &patient);
     EXPECT_EQ(as<outcome::HtmlPage>(o).size, kMaxPageBodyBytes);
 }
 

@@ -128,8 +128,13 @@ TEST_F(HttpClientTest, BoundsBodiesByDecodedSize) {
     // A multi-byte character cut by the bound is dropped, not replaced.
     server.on("/cut", Reply::html("ab\xe2\x82\xac"));
     const HttpClient c = client();
+    // Inflating 32 MiB can take longer than the crawl's 12 seconds on a
+    // loaded machine (or under the sanitizers); the bound is what is checked.
+    HttpClientOptions patient;
+    patient.timeout_ms = 120000;
+    const HttpClient bombs = client(patient);
     for (const char* path : {"/gzip-bomb", "/br-bomb"}) {
-        auto r = c.get_blocking(server.url(path), read_all(kMaxPageBodyBytes));
+        auto r = bombs.get_blocking(server.url(path), read_all(kMaxPageBodyBytes));
         ASSERT_TRUE(r.ok()) << path << ": " << r.error().detail;
         EXPECT_TRUE(r.response().body_truncated) << path;
         EXPECT_EQ(r.response().body->size(), kMaxPageBodyBytes) << path;
@@ -153,9 +158,12 @@ TEST_F(HttpClientTest, UnwantedBodiesAreNotDownloaded) {
     reply.stall = 60s;
     reply.stall_after = 10;
     server.on("/stalls", reply);
+    // The short time-out only where a time-out is the answer: on a loaded
+    // machine the head alone may take longer than a second.
     HttpClientOptions o;
     o.timeout_ms = 1000;
-    const HttpClient c = client(o);
+    const HttpClient quick = client(o);
+    const HttpClient c = client();
 
     auto skipped = c.get_blocking(server.url("/stalls"), BodyRule::none());
     ASSERT_TRUE(skipped.ok()) << skipped.error().detail;
@@ -164,7 +172,7 @@ TEST_F(HttpClientTest, UnwantedBodiesAreNotDownloaded) {
     EXPECT_FALSE(skipped.response().body_error.has_value());
 
     // Wanted, the same body fails with a classified error on the response.
-    auto read = c.get_blocking(server.url("/stalls"), read_all());
+    auto read = quick.get_blocking(server.url("/stalls"), read_all());
     ASSERT_TRUE(read.ok());
     ASSERT_TRUE(read.response().body_error.has_value());
     EXPECT_EQ(read.response().body_error->kind, HttpErrorKind::Timeout);
@@ -177,11 +185,15 @@ TEST_F(HttpClientTest, ClassifiesErrors) {
     slow.delay = 5s;
     server.on("/slow", slow);
     const testsupport::RefusingPort refusing;
+    // Only the time-out case gets the short time-out: on a loaded machine a
+    // refused connection or a long head could otherwise run out of time
+    // first and read as "Timeout".
     HttpClientOptions o;
     o.timeout_ms = 500;
-    const HttpClient c = client(o);
+    const HttpClient quick = client(o);
+    const HttpClient c = client();
 
-    auto timeout = c.get_blocking(server.url("/slow"), read_all());
+    auto timeout = quick.get_blocking(server.url("/slow"), read_all());
     ASSERT_FALSE(timeout.ok());
     EXPECT_EQ(timeout.error().kind, HttpErrorKind::Timeout);
 
@@ -285,7 +297,7 @@ TEST_F(HttpClientTest, RunsManyRequestsAtOnceAndJoinsInFinishOrder) {
     constexpr int kCount = 40;
     for (int i = 0; i < kCount; ++i) {
         Reply r = Reply::html(std::to_string(i));
-        r.delay = i == 0 ? 1500ms : 300ms;  // the first one spawned finishes last
+        r.delay = i == 0 ? 3000ms : 300ms;  // the first one spawned finishes last, even on a loaded machine
         server.on("/p" + std::to_string(i), r);
     }
     const HttpClient c = client();

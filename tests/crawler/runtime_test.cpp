@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <atomic>
 #include <stdexcept>
+#include <string>
 
 #include "crawler/http_client.h"
 #include "support/test_server.h"
@@ -23,9 +26,62 @@ std::unique_ptr<Runtime> make_runtime(std::size_t workers = 0) {
     return std::move(rt).value();
 }
 
-TEST(RuntimeTest, SizesThePoolToTheProcessors) {
+// The CPUs this thread may run on, not the machine's: taskset and
+// containers narrow the mask.
+TEST(RuntimeTest, SizesThePoolToTheCpusItMayRunOn) {
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(make_runtime()->worker_count(), static_cast<std::size_t>(CPU_COUNT(&all)));
+
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const std::size_t pinned = make_runtime()->worker_count();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(pinned, 1u);
+}
+
+// Inside Runtime::run the body is on the I/O thread: waiting for a join set
+// or sleeping drives the transfers there, and what the body throws comes
+// out of run.
+TEST(RuntimeTest, RunDrivesTransfersWhileTheBodyWaits) {
+    testsupport::clear_proxy_environment();
+    TestServer server;
+    server.on("/a", Reply::html("a"));
+    server.on("/b", Reply::html("b"));
+    std::string joined, slept;  // outlive the runtime: its callbacks write them
     auto rt = make_runtime();
-    EXPECT_EQ(rt->worker_count(), std::max(1u, std::thread::hardware_concurrency()));
+    auto client = HttpClient::build(*rt, HttpClientOptions{});
+    ASSERT_TRUE(client.ok());
+    const HttpClient c = client.value();
+
+    bool on_io = false;
+    rt->run([&] {
+        on_io = RuntimeHandle(*rt).on_io_thread();
+        JoinSet<std::string> set(*rt);
+        set.start([&](Promise<std::string> p) {
+            c.get_direct(server.url("/a"), BodyRule::if_success(100), p.scope(), [p](HttpResult r) {
+                p.set_value(r.ok() && r.response().body ? *r.response().body : "error");
+            });
+        });
+        if (auto r = set.join_next(); r && *r) joined = **r;
+
+        // Nobody else moves the transfer on: it finishes during the sleep.
+        c.get_direct(server.url("/b"), BodyRule::if_success(100), nullptr, [&slept](HttpResult r) {
+            slept = r.ok() && r.response().body ? *r.response().body : "error";
+        });
+        for (int i = 0; i < 100 && slept.empty(); ++i) rt->sleep_for(100ms);
+    });
+    EXPECT_TRUE(on_io);
+    EXPECT_EQ(joined, "a");
+    EXPECT_EQ(slept, "b");
+    EXPECT_THROW(rt->run([] { throw std::runtime_error("inside"); }), std::runtime_error);
 }
 
 TEST(RuntimeTest, TasksWithoutAResultAreJoinedAsSuch) {
