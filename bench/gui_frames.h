@@ -1,13 +1,16 @@
 #pragma once
 // Whole ImGui frames without a window for the GUI benchmarks (layout and draw
 // lists, nothing rasterised): the tests' headless context at 1920x1080, the
-// central panel's place for one tab, and the timing of a tab's frames.
+// central panel's place for one tab, and the timing of a tab's frames and of
+// its own work.
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 
 #include "app/headless_context.h"
 
@@ -46,6 +49,28 @@ void time_frames(benchmark::State& s, Frame&& frame) {
         worst = std::max(worst, ms.count());
     }
     s.counters["worst_ms"] = worst;
+}
+
+// A tab's frames, or its own work, timed as a still list (changed false: the
+// rows the tab keeps serve) or as a running scan (the results version moves
+// before every frame, so all is computed afresh).
+template <class Frame>
+void time_frames(benchmark::State& s, std::uint64_t& results_version, bool changed, Frame&& frame) {
+    time_frames(s, [&] {
+        if (changed) ++results_version;
+        frame();
+    });
+}
+
+template <class Work>
+void time_work(benchmark::State& s, std::uint64_t& results_version, bool changed, Work&& work) {
+    std::size_t shown = work();
+    for (auto _ : s) {
+        if (changed) ++results_version;
+        shown = work();
+        benchmark::DoNotOptimize(shown);
+    }
+    s.counters["shown"] = static_cast<double>(shown);
 }
 
 }  // namespace bench_gui

@@ -135,14 +135,7 @@ void BM_PageTabWork(benchmark::State& s) {
     auto& a = state();
     const auto tab = static_cast<Tab>(s.range(0));
     set_mode(a, static_cast<Mode>(s.range(1)));
-    const bool changed = s.range(2) != 0;
-    std::size_t shown = tab_work(a, tab);
-    for (auto _ : s) {
-        if (changed) ++a.results_version;
-        shown = tab_work(a, tab);
-        benchmark::DoNotOptimize(shown);
-    }
-    s.counters["shown"] = static_cast<double>(shown);
+    bench_gui::time_work(s, a.results_version, s.range(2) != 0, [&] { return tab_work(a, tab); });
 }
 
 void BM_PageTabFrame(benchmark::State& s) {
@@ -150,11 +143,7 @@ void BM_PageTabFrame(benchmark::State& s) {
     auto& a = state();
     const auto tab = static_cast<Tab>(s.range(0));
     set_mode(a, static_cast<Mode>(s.range(1)));
-    const bool changed = s.range(2) != 0;
-    bench_gui::time_frames(s, [&] {
-        if (changed) ++a.results_version;
-        draw_frame(a, tab);
-    });
+    bench_gui::time_frames(s, a.results_version, s.range(2) != 0, [&] { draw_frame(a, tab); });
 }
 
 void BM_MetaCounters(benchmark::State& s) {

@@ -115,14 +115,7 @@ void BM_TabWork(benchmark::State& s) {
     auto& a = state(s.range(2) != 0);
     const auto tab = static_cast<Tab>(s.range(0));
     set_mode(a, static_cast<Mode>(s.range(1)));
-    const bool changed = s.range(3) != 0;
-    std::size_t shown = tab_work(a, tab);
-    for (auto _ : s) {
-        if (changed) ++a.results_version;
-        shown = tab_work(a, tab);
-        benchmark::DoNotOptimize(shown);
-    }
-    s.counters["shown"] = static_cast<double>(shown);
+    bench_gui::time_work(s, a.results_version, s.range(3) != 0, [&] { return tab_work(a, tab); });
 }
 
 void BM_TabFrame(benchmark::State& s) {
@@ -130,11 +123,7 @@ void BM_TabFrame(benchmark::State& s) {
     auto& a = state(s.range(2) != 0);
     const auto tab = static_cast<Tab>(s.range(0));
     set_mode(a, static_cast<Mode>(s.range(1)));
-    const bool changed = s.range(3) != 0;
-    bench_gui::time_frames(s, [&] {
-        if (changed) ++a.results_version;
-        draw_frame(a, tab);
-    });
+    bench_gui::time_frames(s, a.results_version, s.range(3) != 0, [&] { draw_frame(a, tab); });
 }
 
 void tabs_and_modes(benchmark::internal::Benchmark* b) {
