@@ -1,6 +1,7 @@
 #include "app/widget_text.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "common/text.h"
 
@@ -44,6 +45,38 @@ std::vector<std::string_view> word_lines(std::string_view text, float room,
     }
     if (end > start || lines.empty()) lines.push_back(text.substr(start, end - start));
     return lines;
+}
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// Letters of any script count as word characters: only ASCII punctuation
+// makes a symbol word.
+bool is_symbol_word(std::string_view word) {
+    if (word.empty()) return false;
+    for (unsigned char c : word)
+        if (std::isalnum(c) || c >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+std::size_t break_before_symbol_word(std::string_view text, std::size_t line_start,
+                                     std::size_t brk) {
+    std::size_t next = brk;
+    while (next < text.size() && is_blank(text[next])) ++next;
+    std::size_t next_end = next;
+    while (next_end < text.size() && !is_blank(text[next_end])) ++next_end;
+    if (brk >= text.size() || !is_symbol_word(text.substr(next, next_end - next))) return brk;
+    // The last word of the line, and whether a word stands before it.
+    std::size_t end = brk;
+    while (end > line_start && is_blank(text[end - 1])) --end;
+    std::size_t last = end;
+    while (last > line_start && !is_blank(text[last - 1])) --last;
+    std::size_t before = last;
+    while (before > line_start && is_blank(text[before - 1])) --before;
+    return before > line_start ? last : brk;
 }
 
 }  // namespace app

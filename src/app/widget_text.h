@@ -28,4 +28,11 @@ float fit_text_size(std::span<const float> sizes, float room,
 std::vector<std::string_view> word_lines(std::string_view text, float room,
                                          const std::function<float(std::string_view)>& width_of);
 
+// Where a line of text that starts at line_start should end, given the
+// wrapper's break brk: one word earlier when the next line would start with a
+// word of symbols only ("&", "/"), so that such a word never stands alone at
+// the start of a line. A line of one word keeps its break.
+std::size_t break_before_symbol_word(std::string_view text, std::size_t line_start,
+                                     std::size_t brk);
+
 }  // namespace app

@@ -135,6 +135,11 @@ void text_centred(std::string_view text, ImFont* font, Colour colour, float widt
                 unsigned int c = 0;
                 brk = s + std::max(1, ImTextCharFromUtf8(&c, s, nl));
             }
+            if (brk < nl) {
+                const std::string_view para(p, static_cast<std::size_t>(nl - p));
+                brk = p + break_before_symbol_word(para, static_cast<std::size_t>(s - p),
+                                                   static_cast<std::size_t>(brk - p));
+            }
             const char* e = brk;
             while (e > s && (e[-1] == ' ' || e[-1] == '\t')) --e;
             lines.push_back({s, e, font->CalcTextSizeA(size, FLT_MAX, 0.0f, s, e).x});

@@ -58,6 +58,29 @@ TEST(WordLines, BreakAtSpacesOnlyAndNeverSplitAWord) {
     }
 }
 
+TEST(BreakBeforeSymbolWord, ASymbolWordNeverStartsALine) {
+    struct Case {
+        const char* text;
+        std::size_t line_start, brk, want;
+    };
+    const Case cases[] = {
+        {"Speed, URLs & Security", 0, 12, 7},   // "Speed, URLs" | "& ..." becomes "Speed," | "URLs & ..."
+        {"Speed, URLs & Security", 0, 11, 7},   // the break at the space before "&"
+        {"Speed, URLs & Security", 7, 14, 14},  // next line starts with a word
+        {"URLs & Security", 0, 5, 5},           // one word on the line: nothing to carry
+        {"a b / c", 2, 4, 4},                   // the line holds only "b" after its start
+        {"a b -> c", 0, 4, 2},
+        {"Images (WebP, Alt, CLS)", 0, 7, 7},   // brackets with letters are a word
+        {"caf\xC3\xA9 \xE2\x80\x94 x", 0, 6, 6},  // non-ASCII is never a symbol word
+        {"a b &", 0, 4, 2},
+        {"a b", 0, 3, 3},                       // break at the end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " @" + std::to_string(c.brk));
+        EXPECT_EQ(app::break_before_symbol_word(c.text, c.line_start, c.brk), c.want);
+    }
+}
+
 TEST(Icons, EveryIconFitsItsBox) {
     std::vector<std::pair<std::string, app::Icon>> icons;
     for (int i = 0; i < 4; ++i) icons.emplace_back("top " + std::to_string(i), app::top_action_icon(i));
