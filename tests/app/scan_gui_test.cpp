@@ -7,8 +7,7 @@
 #include <imgui_internal.h>
 
 #include "audit/sitemap/sitemap.h"
-#include "headless_context.h"
-#include "scan_fixture.h"
+#include "scan_gui_fixture.h"
 
 namespace {
 
@@ -18,41 +17,20 @@ namespace ev = crawler::event;
 constexpr int kKeyEnter = 257;
 constexpr int kKeyEscape = 256;
 
-class ScanGui : public app_test::ScanFixture {
+class ScanGui : public app_test::ScanGuiFixture {
 protected:
     static void SetUpTestSuite() {
-        ctx_ = app_test::create_headless_context(ImVec2(1920, 1080));
+        ScanGuiFixture::SetUpTestSuite();
         ImGuiIO& io = ImGui::GetIO();
         io.KeyMap[ImGuiKey_Enter] = kKeyEnter;
         io.KeyMap[ImGuiKey_Escape] = kKeyEscape;
     }
-    static void TearDownTestSuite() { ImGui::DestroyContext(ctx_); }
 
     void SetUp() override {
-        ScanFixture::SetUp();
+        ScanGuiFixture::SetUp();
         ImGui::GetIO().DisplaySize = ImVec2(1920, 1080);
         mouse(ImVec2(-100, -100), false);
         frame_gui();
-        frame_gui();
-    }
-
-    static void mouse(ImVec2 pos, bool down) {
-        ImGui::GetIO().MousePos = pos;
-        ImGui::GetIO().MouseDown[0] = down;
-    }
-
-    void frame_gui() {
-        ImGui::NewFrame();
-        app.update(ctx);
-        ImGui::Render();
-    }
-
-    void click(ImVec2 at) {
-        mouse(at, false);
-        frame_gui();
-        mouse(at, true);
-        frame_gui();
-        mouse(at, false);
         frame_gui();
     }
 
@@ -96,8 +74,6 @@ protected:
         }
         return std::nullopt;
     }
-
-    static inline ImGuiContext* ctx_ = nullptr;
 };
 
 TEST_F(ScanGui, EnterInTheUrlFieldStartsAScan) {

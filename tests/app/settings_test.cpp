@@ -6,8 +6,7 @@
 #include <imgui_internal.h>
 
 #include "app/settings_model.h"
-#include "headless_context.h"
-#include "scan_fixture.h"
+#include "scan_gui_fixture.h"
 
 namespace {
 
@@ -44,29 +43,11 @@ TEST_F(Settings, ChoicesTakeEffectAtTheNextScanStart) {
 }
 
 // The whole frame, with the window the frame update draws around the body.
-class SettingsWindow : public app_test::ScanFixture {
+class SettingsWindow : public app_test::ScanGuiFixture {
 protected:
-    static void SetUpTestSuite() {
-        ctx_ = app_test::create_headless_context(ImVec2(1020, 640));
-    }
-    static void TearDownTestSuite() { ImGui::DestroyContext(ctx_); }
-
-    void frame_gui() {
-        ImGui::NewFrame();
-        app.update(ctx);
-        ImGui::Render();
-    }
-    void mouse(ImVec2 at, bool down) {
-        ImGui::GetIO().MousePos = at;
-        ImGui::GetIO().MouseDown[0] = down;
-    }
-    void click(ImVec2 at) {
-        mouse(at, false);
-        frame_gui();
-        mouse(at, true);
-        frame_gui();
-        mouse(at, false);
-        frame_gui();
+    void SetUp() override {
+        ScanGuiFixture::SetUp();
+        ImGui::GetIO().DisplaySize = ImVec2(1020, 640);
     }
 
     // Every item of the window that answers the pointer, with a point on it,
@@ -92,8 +73,6 @@ protected:
         mouse(ImVec2(-100, -100), false);
         return items;
     }
-
-    static inline ImGuiContext* ctx_ = nullptr;
 };
 
 TEST_F(SettingsWindow, DuringAScanOnlyDoneAndCloseAnswer) {
