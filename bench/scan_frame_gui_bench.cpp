@@ -11,27 +11,10 @@
 #include <chrono>
 #include <numeric>
 
-#include "app/fonts.h"
-#include "app/theme.h"
+#include "gui_frames.h"
 #include "synthetic_scan.h"
 
 namespace {
-
-void setup_gui() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1920, 1080);
-    io.DeltaTime = 1.0f / 60.0f;
-    app::load_fonts(io);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    app::apply_style(ImGui::GetStyle());
-}
 
 // A state with `pages` pages of a scan still running, and its replay.
 struct Loaded {
@@ -52,7 +35,7 @@ Loaded& loaded(std::size_t pages) {
 }
 
 void BM_FullFrame(benchmark::State& state) {
-    setup_gui();
+    bench_gui::start();
     Loaded& l = loaded(static_cast<std::size_t>(state.range(0)));
     l.app.active_tab = static_cast<app::Tab>(state.range(1));
     const bool intake = state.range(2) != 0;

@@ -12,15 +12,11 @@
 // any filter or query change).
 
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "app/app_state.h"
-#include "app/fonts.h"
-#include "app/theme.h"
+#include "gui_frames.h"
 #include "views/tab_rows.h"
 
 namespace {
@@ -95,22 +91,6 @@ app::CrawlmereApp& state(bool interleaved) {
     return interleaved ? spread : compact;
 }
 
-void gui() {
-    static bool ready = false;
-    if (ready) return;
-    ready = true;
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1920, 1080);
-    io.DeltaTime = 1.0f / 60.0f;
-    app::load_fonts(io);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    app::apply_style(ImGui::GetStyle());
-}
-
 std::size_t tab_work(app::CrawlmereApp& a, Tab tab) {
     switch (tab) {
         case Tab::BrokenLinks: return views::shown_broken_links(a).size();
@@ -122,49 +102,28 @@ std::size_t tab_work(app::CrawlmereApp& a, Tab tab) {
 }
 
 void draw_frame(app::CrawlmereApp& a, Tab tab) {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(240, 0));
-    ImGui::SetNextWindowSize(ImVec2(1680, 1046));
-    ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    switch (tab) {
-        case Tab::BrokenLinks: a.render_broken_links_tab(); break;
-        case Tab::Redirects: a.render_redirects_tab(); break;
-        case Tab::Images: a.render_images_tab(); break;
-    }
-    ImGui::End();
-    ImGui::Render();
+    bench_gui::central_frame([&] {
+        switch (tab) {
+            case Tab::BrokenLinks: a.render_broken_links_tab(); break;
+            case Tab::Redirects: a.render_redirects_tab(); break;
+            case Tab::Images: a.render_images_tab(); break;
+        }
+    });
 }
 
 void BM_TabWork(benchmark::State& s) {
     auto& a = state(s.range(2) != 0);
     const auto tab = static_cast<Tab>(s.range(0));
     set_mode(a, static_cast<Mode>(s.range(1)));
-    const bool changed = s.range(3) != 0;
-    std::size_t shown = tab_work(a, tab);
-    for (auto _ : s) {
-        if (changed) ++a.results_version;
-        shown = tab_work(a, tab);
-        benchmark::DoNotOptimize(shown);
-    }
-    s.counters["shown"] = static_cast<double>(shown);
+    bench_gui::time_work(s, a.results_version, s.range(3) != 0, [&] { return tab_work(a, tab); });
 }
 
 void BM_TabFrame(benchmark::State& s) {
-    gui();
+    bench_gui::start();
     auto& a = state(s.range(2) != 0);
     const auto tab = static_cast<Tab>(s.range(0));
     set_mode(a, static_cast<Mode>(s.range(1)));
-    const bool changed = s.range(3) != 0;
-    draw_frame(a, tab);  // first use of the table
-    double worst = 0;
-    for (auto _ : s) {
-        if (changed) ++a.results_version;
-        const auto t0 = std::chrono::steady_clock::now();
-        draw_frame(a, tab);
-        const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - t0;
-        worst = std::max(worst, ms.count());
-    }
-    s.counters["worst_ms"] = worst;
+    bench_gui::time_frames(s, a.results_version, s.range(3) != 0, [&] { draw_frame(a, tab); });
 }
 
 void tabs_and_modes(benchmark::internal::Benchmark* b) {

@@ -10,14 +10,12 @@
 // after Finished or Error, 2 on bad arguments.
 
 #include <algorithm>
-#include <charconv>
 #include <condition_variable>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,9 +24,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "common/text.h"
+#include "app/scan.h"
 #include "crawler/crawl.h"
 #include "crawler/records.h"
+#include "scan_options.h"
 
 namespace {
 
@@ -151,20 +150,9 @@ std::string event_line(const crawler::CrawlEvent& e) {
 
 struct Options {
     std::string url;
-    std::uint64_t max_pages = 100;
-    std::uint64_t delay_ms = 0;
-    bool external = false;
-    crawler::UserAgentPreset user_agent = crawler::UserAgentPreset::ChromeDesktop;
-    std::string exclude = "?replytocom=, /wp-json/, ?s=";
+    tools::ScanOptions scan;
     std::optional<std::uint64_t> stop_after_pages;
 };
-
-std::optional<std::uint64_t> parse_count(std::string_view s) {
-    std::uint64_t v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-    return v;
-}
 
 [[noreturn]] void usage(const char* message) {
     std::fprintf(stderr,
@@ -180,36 +168,12 @@ Options parse_options(int argc, char** argv) {
     bool have_url = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        auto value = [&]() -> std::string_view {
-            if (i + 1 >= argc) usage("missing value after an option");
-            return argv[++i];
-        };
-        if (arg == "--max-pages") {
-            const std::string_view v = value();
-            if (v == "unlimited") {
-                o.max_pages = std::numeric_limits<std::uint64_t>::max();
-            } else if (auto n = parse_count(v)) {
-                o.max_pages = *n;
-            } else {
-                usage("--max-pages takes a number or \"unlimited\"");
-            }
-        } else if (arg == "--delay") {
-            auto n = parse_count(value());
-            if (!n) usage("--delay takes milliseconds");
-            o.delay_ms = *n;
-        } else if (arg == "--external") {
-            o.external = true;
-        } else if (arg == "--user-agent") {
-            auto n = parse_count(value());
-            if (!n || *n >= crawler::kUserAgentPresetCount) usage("--user-agent takes 0 to 3");
-            o.user_agent = static_cast<crawler::UserAgentPreset>(*n);
-        } else if (arg == "--exclude") {
-            o.exclude = std::string(value());
-        } else if (arg == "--stop-after-pages") {
-            auto n = parse_count(value());
+        if (tools::read_scan_option(o.scan, argc, argv, i, usage)) continue;
+        if (arg == "--stop-after-pages") {
+            const auto n = tools::parse_count(tools::option_value(argc, argv, i, usage));
             if (!n) usage("--stop-after-pages takes a number");
-            o.stop_after_pages = *n;
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            o.stop_after_pages = n;
+        } else if (tools::is_option(arg)) {
             usage("unknown option");
         } else if (!have_url) {
             o.url = std::string(arg);
@@ -220,19 +184,6 @@ Options parse_options(int argc, char** argv) {
     }
     if (!have_url) usage("no URL");
     return o;
-}
-
-std::vector<std::string> split_patterns(std::string_view text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t comma = text.find(',', start);
-        if (comma == std::string_view::npos) comma = text.size();
-        std::string piece = text::trim(text.substr(start, comma - start));
-        if (!piece.empty()) out.push_back(std::move(piece));
-        start = comma + 1;
-    }
-    return out;
 }
 
 // Takes the events from the channel at each repaint request, in order with
@@ -321,9 +272,9 @@ int main(int argc, char** argv) {
     const Options o = parse_options(argc, argv);
 
     crawler::CrawlConfig config;
-    config.exclude_patterns = split_patterns(o.exclude);
-    config.delay_ms = o.delay_ms;
-    config.user_agent = o.user_agent;
+    config.exclude_patterns = app::split_exclusions(o.scan.exclude);
+    config.delay_ms = o.scan.delay_ms;
+    config.user_agent = o.scan.user_agent;
 
     auto [sender, receiver] = crawler::make_event_channel();
     crawler::StopFlag stop = crawler::make_stop_flag();
@@ -332,7 +283,7 @@ int main(int argc, char** argv) {
     auto* printer = new Printer(std::move(receiver), stop, o.stop_after_pages);
     if (o.stop_after_pages && *o.stop_after_pages == 0) stop->store(true);
 
-    crawler::start_crawl_thread(crawler::CrawlJob{o.url, o.max_pages, o.external, std::move(config), stop,
+    crawler::start_crawl_thread(crawler::CrawlJob{o.url, o.scan.max_pages, o.scan.external, std::move(config), stop,
                                                   std::move(sender), [printer] { printer->repaint(); }});
     printer->run();
     std::fflush(stdout);
