@@ -9,6 +9,7 @@
 #include <climits>
 #include <exception>
 #include <future>
+#include <mutex>
 
 #include "common/text.h"
 
@@ -148,8 +149,10 @@ struct HttpClient::Impl {
     curl_slist* headers = nullptr;
     // The trusted roots, parsed once and shared by every TLS connection.
     // (Handing libcurl the PEM bundle as a blob instead costs a copy and a
-    // compare of the whole bundle on every transfer.)
-    X509_STORE* roots = nullptr;
+    // compare of the whole bundle on every transfer.) Parsed at the first
+    // TLS handshake: a crawl over plain HTTP never pays for it.
+    mutable std::once_flag roots_once;
+    mutable X509_STORE* roots = nullptr;
     // The extra test CA, also set as libcurl's CA blob: libcurl then keeps
     // connections verified against different root sets apart in the shared
     // pool (it does not compare the stores).
@@ -159,6 +162,8 @@ struct HttpClient::Impl {
         curl_slist_free_all(headers);
         X509_STORE_free(roots);
     }
+
+    X509_STORE* trusted_roots() const;
 };
 
 namespace {
@@ -232,7 +237,7 @@ private:
         set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
         set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
         set(CURLOPT_SSL_CTX_FUNCTION, &HttpTransfer::on_ssl_context);
-        set(CURLOPT_SSL_CTX_DATA, c.roots);
+        set(CURLOPT_SSL_CTX_DATA, const_cast<HttpClient::Impl*>(&c));
         set(CURLOPT_HEADERFUNCTION, &HttpTransfer::on_header);
         set(CURLOPT_HEADERDATA, this);
         set(CURLOPT_WRITEFUNCTION, &HttpTransfer::on_body);
@@ -243,8 +248,8 @@ private:
 
     bool follows_redirects() const { return client_->options.max_redirects > 0; }
 
-    static CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* roots) {
-        auto* store = static_cast<X509_STORE*>(roots);
+    static CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* client) {
+        X509_STORE* store = static_cast<const HttpClient::Impl*>(client)->trusted_roots();
         if (!store || X509_STORE_up_ref(store) != 1) return CURLE_SSL_CERTPROBLEM;
         SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);  // takes the reference
         return CURLE_OK;
@@ -434,6 +439,15 @@ X509_STORE* client_roots(std::string_view extra_pem) {
     return built_in;
 }
 
+}  // namespace
+
+X509_STORE* HttpClient::Impl::trusted_roots() const {
+    std::call_once(roots_once, [this] { roots = client_roots(options.extra_ca_pem); });
+    return roots;
+}
+
+namespace {
+
 HttpError refused_scheme() { return HttpError{HttpErrorKind::Other, "only http and https URLs are requested"}; }
 HttpError runtime_stopped() { return HttpError{HttpErrorKind::Other, "the crawl runtime has stopped"}; }
 
@@ -458,8 +472,6 @@ common::Result<HttpClient> HttpClient::build(const Runtime& runtime, HttpClientO
         if (!next) return common::fail("request headers could not be built");
         impl->headers = next;
     }
-    impl->roots = client_roots(options.extra_ca_pem);
-    if (!impl->roots) return common::fail("the built-in root certificates could not be loaded");
     impl->options = std::move(options);
     if (!impl->options.extra_ca_pem.empty()) {
         impl->extra_ca.data = impl->options.extra_ca_pem.data();
