@@ -6,6 +6,8 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <exception>
 #include <future>
@@ -266,6 +268,7 @@ private:
         }
         if (rule_.wanted && rule_.wanted(head_)) {
             body_ = BodyState::Read;
+            reserve_declared_length();
             return true;
         }
         body_ = BodyState::Skip;
@@ -276,6 +279,20 @@ private:
         }
         stopped_by_us_ = true;
         return false;
+    }
+
+    // Room for the body the head announces, so an ordinary page is not copied
+    // again as it grows. Only a hint: a compressed body grows past it, and a
+    // false length costs at most a few MiB held until the transfer ends.
+    void reserve_declared_length() {
+        const auto len = head_.header_text("content-length");
+        if (!len) return;
+        const std::string_view digits = strip_blanks(*len);
+        std::size_t n = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (ec != std::errc() || end != digits.data() + digits.size()) return;
+        constexpr std::size_t kMostReserved = std::size_t{4} << 20;
+        bytes_.reserve(std::min({n, rule_.max_bytes, kMostReserved}));
     }
 
     static size_t on_header(char* data, size_t size, size_t count, void* ud) {
