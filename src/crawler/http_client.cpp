@@ -160,9 +160,44 @@ struct HttpClient::Impl {
     // pool (it does not compare the stores).
     curl_blob extra_ca{};
 
+    // Easy handles of ended transfers, reset and used again: a fresh one
+    // costs several allocations (a 16 KiB buffer among them) on the I/O
+    // thread at every request.
+    mutable std::mutex idle_mu;
+    mutable std::vector<CURL*> idle;
+
     ~Impl() {
+        for (CURL* easy : idle) curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
         X509_STORE_free(roots);
+    }
+
+    CURL* take_easy() const {
+        CURL* easy = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(idle_mu);
+            if (idle.empty()) return curl_easy_init();
+            easy = idle.back();
+            idle.pop_back();
+        }
+        curl_easy_reset(easy);
+        return easy;
+    }
+
+    // Takes back a handle that is in no multi handle.
+    void give_back(CURL* easy) const {
+        constexpr std::size_t kMostIdle = 16;  // the fetches in flight and a few more
+        {
+            std::lock_guard<std::mutex> lock(idle_mu);
+            if (idle.size() < kMostIdle) {
+                try {
+                    idle.push_back(easy);
+                    return;
+                } catch (...) {
+                }
+            }
+        }
+        curl_easy_cleanup(easy);
     }
 
     X509_STORE* trusted_roots() const;
@@ -181,14 +216,15 @@ public:
           url_(std::move(url)),
           rule_(std::move(rule)),
           deliver_(std::move(deliver)) {
-        easy_ = curl_easy_init();
+        easy_ = client_->take_easy();
         if (easy_ && !configure()) {
             curl_easy_cleanup(easy_);
             easy_ = nullptr;
         }
     }
     ~HttpTransfer() override {
-        if (easy_) curl_easy_cleanup(easy_);
+        // The runtime has taken it out of its multi handle by now.
+        if (easy_) client_->give_back(easy_);
     }
 
     void* easy_handle() override { return easy_; }
