@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/scan.h"
+#include "common/text.h"
 #include "crawler/crawl.h"
 #include "crawler/records.h"
 #include "scan_options.h"
