@@ -5,25 +5,23 @@
 // the whole list).
 //
 // BM_PageTabWork is the tab's own work of a frame: the query, the Title &
-// Meta counters and the list of shown rows. BM_PageTabFrame is a whole ImGui
-// frame of the tab without a window (layout and draw lists of the visible
-// rows, no GPU), at 1920x1080; it reports the mean per iteration and, as the
-// counter worst_ms, the slowest frame seen. BM_MetaCounters is the six Title
-// & Meta counters alone.
+// Meta counters, the list of shown rows and the preview's row, as the tab
+// asks for them. BM_PageTabFrame is a whole ImGui frame of the tab without a
+// window (layout and draw lists of the visible rows, no GPU), at 1920x1080;
+// it reports the mean per iteration and, as the counter worst_ms, the
+// slowest frame seen. Both run twice: "changed" 0 is a frame of a still list
+// (the tab's kept rows serve), 1 a frame in which the results changed (a
+// running scan; everything is computed afresh, as after any filter or query
+// change). BM_MetaCounters is the six Title & Meta counters computed alone.
 
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "app/app_state.h"
-#include "app/fonts.h"
-#include "app/theme.h"
+#include "gui_frames.h"
 #include "views/page_tabs.h"
-#include "views/row_filter.h"
-#include "views/serp_preview.h"
+#include "views/tab_rows.h"
 
 namespace {
 
@@ -97,7 +95,6 @@ app::CrawlmereApp& state() {
     static app::CrawlmereApp a = [] {
         app::CrawlmereApp s;
         for (std::size_t i = 0; i < kRows; ++i) add_page(s, i);
-        if (getenv("COMPACT")) { auto m = s.meta_rows; s.meta_rows.clear(); s.meta_rows.shrink_to_fit(); std::vector<audit::MetaAuditRow> c; c.reserve(m.size()); for (auto& r : m) c.push_back(r); s.meta_rows = std::move(c); }
         return s;
     }();
     return a;
@@ -112,84 +109,41 @@ void set_mode(app::CrawlmereApp& a, Mode m) {
     if (m == Mode::Preview) a.preview_url = a.meta_rows.back().url;
 }
 
-void gui() {
-    static bool ready = false;
-    if (ready) return;
-    ready = true;
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1920, 1080);
-    io.DeltaTime = 1.0f / 60.0f;
-    app::load_fonts(io);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    app::apply_style(ImGui::GetStyle());
-}
-
 std::size_t tab_work(app::CrawlmereApp& a, Tab tab) {
     switch (tab) {
-        case Tab::Meta: {
-            const views::MetaCounts counts = views::count_meta_rows(a.meta_rows);
-            const auto shown =
-                views::filter_meta_rows(a.meta_rows, a.meta_filter, views::make_query(a.meta_search));
-            return shown.size() + counts.healthy +
-                   (views::find_preview_row(a.meta_rows, a.preview_url) != nullptr);
-        }
+        case Tab::Meta:
+            return views::shown_meta_rows(a).size() + views::meta_counts(a).healthy +
+                   (views::preview_row(a) != nullptr);
         case Tab::OnPage:
-            return views::filter_onpage_rows(a.onpage_rows, a.onpage_issues_only,
-                                             views::make_query(a.onpage_search))
-                       .size() +
-                   (views::find_preview_row(a.meta_rows, a.preview_url) != nullptr);
-        case Tab::SpeedUrls:
-            return views::filter_speed_rows(a.speed_rows, a.speed_issues_only,
-                                            views::make_query(a.speed_search))
-                .size();
+            return views::shown_onpage_rows(a).size() + (views::preview_row(a) != nullptr);
+        case Tab::SpeedUrls: return views::shown_speed_rows(a).size();
     }
     return 0;
 }
 
 void draw_frame(app::CrawlmereApp& a, Tab tab) {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(240, 0));
-    ImGui::SetNextWindowSize(ImVec2(1680, 1046));
-    ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    switch (tab) {
-        case Tab::Meta: a.render_meta_tab(); break;
-        case Tab::OnPage: a.render_onpage_tab(); break;
-        case Tab::SpeedUrls: a.render_speed_urls_tab(); break;
-    }
-    ImGui::End();
-    ImGui::Render();
+    bench_gui::central_frame([&] {
+        switch (tab) {
+            case Tab::Meta: a.render_meta_tab(); break;
+            case Tab::OnPage: a.render_onpage_tab(); break;
+            case Tab::SpeedUrls: a.render_speed_urls_tab(); break;
+        }
+    });
 }
 
 void BM_PageTabWork(benchmark::State& s) {
     auto& a = state();
     const auto tab = static_cast<Tab>(s.range(0));
     set_mode(a, static_cast<Mode>(s.range(1)));
-    std::size_t shown = 0;
-    for (auto _ : s) {
-        shown = tab_work(a, tab);
-        benchmark::DoNotOptimize(shown);
-    }
-    s.counters["shown"] = static_cast<double>(shown);
+    bench_gui::time_work(s, a.results_version, s.range(2) != 0, [&] { return tab_work(a, tab); });
 }
 
 void BM_PageTabFrame(benchmark::State& s) {
-    gui();
+    bench_gui::start();
     auto& a = state();
     const auto tab = static_cast<Tab>(s.range(0));
     set_mode(a, static_cast<Mode>(s.range(1)));
-    draw_frame(a, tab);  // first use of the table
-    double worst = 0;
-    for (auto _ : s) {
-        const auto t0 = std::chrono::steady_clock::now();
-        draw_frame(a, tab);
-        const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - t0;
-        worst = std::max(worst, ms.count());
-    }
-    s.counters["worst_ms"] = worst;
+    bench_gui::time_frames(s, a.results_version, s.range(2) != 0, [&] { draw_frame(a, tab); });
 }
 
 void BM_MetaCounters(benchmark::State& s) {
@@ -203,17 +157,19 @@ void BM_MetaCounters(benchmark::State& s) {
 }
 
 void tabs_and_modes(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"tab", "mode"});
-    for (int tab = 0; tab < 3; ++tab)
-        for (int mode = 0; mode < 4; ++mode)
-            if (mode != 3 || tab != 2) b->Args({tab, mode});  // no preview in Speed/URLs
+    b->ArgNames({"tab", "mode", "changed"});
+    for (int changed = 0; changed < 2; ++changed)
+        for (int tab = 0; tab < 3; ++tab)
+            for (int mode = 0; mode < 4; ++mode)
+                if (mode != 3 || tab != 2) b->Args({tab, mode, changed});  // no preview in Speed/URLs
     b->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
 // tab: 0 Title & Meta, 1 On-page, 2 Speed/URLs; mode: 0 no filter,
-// 1 Issues Only, 2 search, 3 preview open.
+// 1 Issues Only, 2 search, 3 preview open; changed: 0 a still list, 1
+// results changed since the last frame.
 BENCHMARK(BM_PageTabWork)->Apply(tabs_and_modes);
 BENCHMARK(BM_PageTabFrame)->Apply(tabs_and_modes);
 BENCHMARK(BM_MetaCounters)->Unit(benchmark::kMillisecond);

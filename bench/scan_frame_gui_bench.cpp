@@ -2,8 +2,7 @@
 // draw lists; nothing is rasterised), with 100,000 pages loaded: each frame
 // takes in the events of 1 to 16 more pages (queued outside the timing),
 // then draws the status bar, the sidebar with its counts over every row, and
-// the central panel with the top bar and the selected tab. Tabs that are not
-// built yet draw nothing, so the figures are the shell's own.
+// the central panel with the top bar and the selected tab.
 
 #include <benchmark/benchmark.h>
 #include <imgui.h>
@@ -12,27 +11,10 @@
 #include <chrono>
 #include <numeric>
 
-#include "app/fonts.h"
-#include "app/theme.h"
+#include "gui_frames.h"
 #include "synthetic_scan.h"
 
 namespace {
-
-void setup_gui() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1920, 1080);
-    io.DeltaTime = 1.0f / 60.0f;
-    app::load_fonts(io);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    app::apply_style(ImGui::GetStyle());
-}
 
 // A state with `pages` pages of a scan still running, and its replay.
 struct Loaded {
@@ -53,7 +35,7 @@ Loaded& loaded(std::size_t pages) {
 }
 
 void BM_FullFrame(benchmark::State& state) {
-    setup_gui();
+    bench_gui::start();
     Loaded& l = loaded(static_cast<std::size_t>(state.range(0)));
     l.app.active_tab = static_cast<app::Tab>(state.range(1));
     const bool intake = state.range(2) != 0;
@@ -79,11 +61,14 @@ void BM_FullFrame(benchmark::State& state) {
     state.counters["worst_frame_ms"] = frame_ms.back();
     state.counters["vertices"] = ImGui::GetDrawData()->TotalVtxCount;
 }
-// Tab 0 is the overview, 8 the Sitemap tab (which brings the XML text up to
-// date in every frame that added pages).
+// Tab 0 is the overview, 3 Title & Meta (its rows and counters kept while
+// nothing arrives), 8 the Sitemap tab (which brings the XML text up to date
+// in every frame that added pages).
 BENCHMARK(BM_FullFrame)
     ->Args({100'000, 0, 0})
     ->Args({100'000, 0, 1})
+    ->Args({100'000, 3, 0})
+    ->Args({100'000, 3, 1})
     ->Args({100'000, 8, 1})
     ->ArgNames({"pages", "tab", "intake"})
     ->Iterations(300)

@@ -18,9 +18,8 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/fonts.h"
-#include "app/theme.h"
 #include "audit/sitemap/sitemap.h"
+#include "gui_frames.h"
 #include "views/text_lines.h"
 
 namespace {
@@ -43,33 +42,6 @@ app::CrawlmereApp& state() {
     return a;
 }
 
-void gui() {
-    static bool ready = false;
-    if (ready) return;
-    ready = true;
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1920, 1080);
-    io.DeltaTime = 1.0f / 60.0f;
-    app::load_fonts(io);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    app::apply_style(ImGui::GetStyle());
-}
-
-template <class Body>
-void draw_frame(Body&& body) {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(240, 0));
-    ImGui::SetNextWindowSize(ImVec2(1680, 1046));
-    ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    body();
-    ImGui::End();
-    ImGui::Render();
-}
-
 ImGuiWindow* sitemap_view_window() {
     for (ImGuiWindow* w : GImGui->Windows)
         if (std::string_view(w->Name).starts_with("central/sitemap_xml_view_")) return w;
@@ -87,38 +59,38 @@ void BM_IndexLines(benchmark::State& s) {
 }
 
 void BM_SitemapFrame(benchmark::State& s) {
-    gui();
+    bench_gui::start();
     app::CrawlmereApp& a = state();
     app::GuiContext ctx;
     const auto tab = [&] { a.render_sitemap_tab(ctx); };
-    draw_frame(tab);
+    bench_gui::central_frame(tab);
     if (s.range(0) != 0) {
         ImGuiWindow* w = sitemap_view_window();
         ImGui::SetScrollY(w, 1e9f);
     }
-    draw_frame(tab);
-    for (auto _ : s) draw_frame(tab);
+    bench_gui::central_frame(tab);
+    for (auto _ : s) bench_gui::central_frame(tab);
 }
 
 void BM_SitemapFrameChanged(benchmark::State& s) {
-    gui();
+    bench_gui::start();
     app::CrawlmereApp& a = state();
     app::GuiContext ctx;
     for (auto _ : s) {
         ++a.sitemap_xml_revision;
-        draw_frame([&] { a.render_sitemap_tab(ctx); });
+        bench_gui::central_frame([&] { a.render_sitemap_tab(ctx); });
     }
 }
 
 void BM_ToolkitTextField(benchmark::State& s) {
-    gui();
+    bench_gui::start();
     std::string& xml = state().sitemap_xml;
     const auto field = [&] {
         ImGui::InputTextMultiline("##xml", xml.data(), xml.size() + 1, ImVec2(-1, 800),
                                   ImGuiInputTextFlags_ReadOnly);
     };
-    draw_frame(field);
-    for (auto _ : s) draw_frame(field);
+    bench_gui::central_frame(field);
+    for (auto _ : s) bench_gui::central_frame(field);
 }
 
 }  // namespace

@@ -88,16 +88,18 @@ inline void append_fetch_events(std::size_t i, std::mt19937_64& rng, std::vector
 namespace bench_scan {
 
 // Plays the crawl of a synthetic site into an application state, through
-// the state's own scan start and channel; the caller runs the intake.
+// the state's own scan start and channel, as a scan of at most max_pages
+// pages; the caller runs the intake.
 class ScanReplay {
 public:
-    explicit ScanReplay(app::CrawlmereApp& app) : app_(app) {
+    explicit ScanReplay(app::CrawlmereApp& app, std::uint64_t max_pages = app::kUnlimitedPages)
+        : app_(app) {
         // No data folder: the benchmark never writes the recent-URL file.
         ::unsetenv("LOCALAPPDATA");
         ::unsetenv("HOME");
         app_.crawl_starter = [this](crawler::CrawlJob job) { sender_ = std::move(job.events); };
         app_.url_input = kStartUrl;
-        app_.max_pages = app::kUnlimitedPages;
+        app_.max_pages = max_pages;
         app_.start_scan(ctx_);
     }
 

@@ -3,23 +3,21 @@
 // matches 1% of the rows; each over two memory layouts of the rows' strings.
 //
 // BM_TabWork is the tab's own work of a frame: the query, the counts and the
-// list of shown rows. BM_TabFrame is a whole ImGui frame of the tab without a
-// window (layout and draw lists of the visible rows, no GPU), at 1920x1080;
-// it reports the mean per iteration and, as the counter worst_ms, the slowest
-// frame seen.
+// list of shown rows, as the tab asks for them. BM_TabFrame is a whole ImGui
+// frame of the tab without a window (layout and draw lists of the visible
+// rows, no GPU), at 1920x1080; it reports the mean per iteration and, as the
+// counter worst_ms, the slowest frame seen. Both run twice: "changed" 0 is a
+// frame of a still list (the tab's kept rows serve), 1 a frame in which the
+// results changed (a running scan; the rows are computed afresh, as after
+// any filter or query change).
 
 #include <benchmark/benchmark.h>
-#include <imgui.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 
 #include "app/app_state.h"
-#include "app/fonts.h"
-#include "app/theme.h"
-#include "views/row_filter.h"
-#include "views/site_tabs.h"
+#include "gui_frames.h"
+#include "views/tab_rows.h"
 
 namespace {
 
@@ -93,98 +91,55 @@ app::CrawlmereApp& state(bool interleaved) {
     return interleaved ? spread : compact;
 }
 
-void gui() {
-    static bool ready = false;
-    if (ready) return;
-    ready = true;
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1920, 1080);
-    io.DeltaTime = 1.0f / 60.0f;
-    app::load_fonts(io);
-    unsigned char* px = nullptr;
-    int w = 0, h = 0;
-    io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    app::apply_style(ImGui::GetStyle());
-}
-
 std::size_t tab_work(app::CrawlmereApp& a, Tab tab) {
     switch (tab) {
-        case Tab::BrokenLinks:
-            return views::filter_broken_links(a.broken_links, a.broken_filter,
-                                              views::make_query(a.broken_search))
-                .size();
-        case Tab::Redirects: {
-            const auto counts = views::count_redirects(a.redirects);
-            return views::filter_redirects(a.redirects, a.redirect_filter,
-                                           views::make_query(a.redirect_search))
-                       .size() +
-                   counts.loops;
-        }
-        case Tab::Images:
-            return views::filter_image_issues(a.image_issues, a.image_filter,
-                                              a.image_format_filter,
-                                              views::make_query(a.image_search))
-                .size();
+        case Tab::BrokenLinks: return views::shown_broken_links(a).size();
+        case Tab::Redirects:
+            return views::shown_redirects(a).size() + views::redirect_counts(a).loops;
+        case Tab::Images: return views::shown_image_issues(a).size();
     }
     return 0;
 }
 
 void draw_frame(app::CrawlmereApp& a, Tab tab) {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(240, 0));
-    ImGui::SetNextWindowSize(ImVec2(1680, 1046));
-    ImGui::Begin("central", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-    switch (tab) {
-        case Tab::BrokenLinks: a.render_broken_links_tab(); break;
-        case Tab::Redirects: a.render_redirects_tab(); break;
-        case Tab::Images: a.render_images_tab(); break;
-    }
-    ImGui::End();
-    ImGui::Render();
+    bench_gui::central_frame([&] {
+        switch (tab) {
+            case Tab::BrokenLinks: a.render_broken_links_tab(); break;
+            case Tab::Redirects: a.render_redirects_tab(); break;
+            case Tab::Images: a.render_images_tab(); break;
+        }
+    });
 }
 
 void BM_TabWork(benchmark::State& s) {
     auto& a = state(s.range(2) != 0);
     const auto tab = static_cast<Tab>(s.range(0));
     set_mode(a, static_cast<Mode>(s.range(1)));
-    std::size_t shown = 0;
-    for (auto _ : s) {
-        shown = tab_work(a, tab);
-        benchmark::DoNotOptimize(shown);
-    }
-    s.counters["shown"] = static_cast<double>(shown);
+    bench_gui::time_work(s, a.results_version, s.range(3) != 0, [&] { return tab_work(a, tab); });
 }
 
 void BM_TabFrame(benchmark::State& s) {
-    gui();
+    bench_gui::start();
     auto& a = state(s.range(2) != 0);
     const auto tab = static_cast<Tab>(s.range(0));
     set_mode(a, static_cast<Mode>(s.range(1)));
-    draw_frame(a, tab);  // first use of the table
-    double worst = 0;
-    for (auto _ : s) {
-        const auto t0 = std::chrono::steady_clock::now();
-        draw_frame(a, tab);
-        const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - t0;
-        worst = std::max(worst, ms.count());
-    }
-    s.counters["worst_ms"] = worst;
+    bench_gui::time_frames(s, a.results_version, s.range(3) != 0, [&] { draw_frame(a, tab); });
 }
 
 void tabs_and_modes(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"tab", "mode", "spread"});
-    for (int spread = 0; spread < 2; ++spread)
-        for (int tab = 0; tab < 3; ++tab)
-            for (int mode = 0; mode < 3; ++mode) b->Args({tab, mode, spread});
+    b->ArgNames({"tab", "mode", "spread", "changed"});
+    for (int changed = 0; changed < 2; ++changed)
+        for (int spread = 0; spread < 2; ++spread)
+            for (int tab = 0; tab < 3; ++tab)
+                for (int mode = 0; mode < 3; ++mode) b->Args({tab, mode, spread, changed});
     b->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
 
 // tab: 0 Broken links, 1 Redirects, 2 Images; mode: 0 no filter, 1 pill, 2 search;
-// spread: 0 compact, 1 interleaved memory layout.
+// spread: 0 compact, 1 interleaved memory layout; changed: 0 a still list, 1
+// results changed since the last frame.
 BENCHMARK(BM_TabWork)->Apply(tabs_and_modes);
 BENCHMARK(BM_TabFrame)->Apply(tabs_and_modes);
 

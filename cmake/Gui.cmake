@@ -56,6 +56,7 @@ orvane_library(views
     ${S}/views/speed_urls_tab.cpp
     ${S}/views/tab_frame.cpp
     ${S}/views/tab_layout.cpp
+    ${S}/views/tab_rows.cpp
     ${S}/views/text_lines.cpp
     ${S}/views/text_view.cpp
     ${S}/views/wordpress_tab.cpp

@@ -10,14 +10,12 @@
 // after Finished or Error, 2 on bad arguments.
 
 #include <algorithm>
-#include <charconv>
 #include <condition_variable>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,9 +24,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/scan.h"
 #include "common/text.h"
 #include "crawler/crawl.h"
 #include "crawler/records.h"
+#include "scan_options.h"
 
 namespace {
 
@@ -47,52 +47,10 @@ json robots_json(const crawler::RobotsAudit& r) {
             {"allow_rules", r.allow_rules}};
 }
 
-json page_json(const crawler::CrawledPage& p) {
-    json hreflang = json::array();
-    for (const auto& [lang, url] : p.hreflang) hreflang.push_back(json::array({lang, url}));
-    json images = json::array();
-    for (const auto& img : p.images) {
-        images.push_back({{"src", img.src}, {"alt", img.alt}, {"has_dimensions", img.has_dimensions}});
-    }
-    return {{"url", p.url},
-            {"title", p.title},
-            {"meta_description", p.meta_description},
-            {"og_title", p.og_title},
-            {"og_description", p.og_description},
-            {"og_image", p.og_image},
-            {"twitter_card", p.twitter_card},
-            {"mixed_content", p.mixed_content},
-            {"schema_types", p.schema_types},
-            {"schema_errors", p.schema_errors},
-            {"hreflang", std::move(hreflang)},
-            {"generic_anchors", p.generic_anchors},
-            {"images", std::move(images)},
-            {"canonical", optional_text(p.canonical)},
-            {"response_ms", p.response_ms},
-            {"size", p.size},
-            {"h1_count", p.h1_count},
-            {"word_count", p.word_count},
-            {"content_hash", p.content_hash},
-            {"internal_links", p.internal_links},
-            {"inlinks", p.inlinks},
-            {"depth", p.depth},
-            {"render_blocking_scripts", p.render_blocking_scripts},
-            {"images_not_lazy", p.images_not_lazy},
-            {"status", p.status},
-            {"heading_skip", p.heading_skip},
-            {"noindex", p.noindex},
-            {"has_viewport", p.has_viewport},
-            {"hsts", p.hsts},
-            {"x_content_type_options", p.x_content_type_options}};
-}
-
 json event_fields(const ev::Robots& e) { return robots_json(e.robots); }
 json event_fields(const ev::LiveSitemapUrls& e) { return {{"urls", e.urls}}; }
-json event_fields(const ev::Progress& e) {
-    return {{"current_url", e.current_url}, {"pages_done", e.pages_done},        {"pending", e.pending},
-            {"ok_count", e.ok_count},       {"redirect_count", e.redirect_count}, {"error_count", e.error_count}};
-}
-json event_fields(const ev::Page& e) { return page_json(e.page); }
+json event_fields(const ev::Progress&) { return json::object(); }  // see progress_line
+json event_fields(const ev::Page&) { return json::object(); }  // see page_line
 json event_fields(const ev::BrokenLink& e) {
     return {{"url", e.link.url}, {"status", e.link.status}, {"found_on", e.link.found_on}};
 }
@@ -101,6 +59,174 @@ json event_fields(const ev::Redirect& e) {
     return {{"requested", r.requested}, {"final_url", r.final_url}, {"found_on", r.found_on},
             {"chain", r.chain},         {"hops", r.hops},           {"is_loop", r.is_loop}};
 }
+
+// One JSON object written straight into a line, for the events that come
+// once or twice per page: byte for byte what the generic form below prints,
+// without building a tree of values first.
+class LineWriter {
+public:
+    explicit LineWriter(const char* event) {
+        line_ = R"({"event":)";
+        string(event);
+    }
+    LineWriter& text(const char* key, std::string_view value) {
+        name(key);
+        string(value);
+        return *this;
+    }
+    LineWriter& optional(const char* key, const std::optional<std::string>& value) {
+        name(key);
+        if (value) {
+            string(*value);
+        } else {
+            line_ += "null";
+        }
+        return *this;
+    }
+    LineWriter& texts(const char* key, const std::vector<std::string>& values) {
+        name(key);
+        line_ += '[';
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i) line_ += ',';
+            string(values[i]);
+        }
+        line_ += ']';
+        return *this;
+    }
+    LineWriter& number(const char* key, std::uint64_t value) {
+        name(key);
+        char buf[24];
+        const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+        line_.append(buf, end);
+        return *this;
+    }
+    LineWriter& flag(const char* key, bool value) {
+        name(key);
+        line_ += value ? "true" : "false";
+        return *this;
+    }
+    // A value already written as JSON.
+    LineWriter& raw(const char* key, std::string_view json_text) {
+        name(key);
+        line_ += json_text;
+        return *this;
+    }
+    std::string done() {
+        line_ += '}';
+        return std::move(line_);
+    }
+
+    // value as a JSON string: the escapes of the generic form, and invalid
+    // UTF-8 left to it (it prints replacement characters).
+    static void append_string(std::string& out, std::string_view value) {
+        if (!text::is_valid_utf8(value)) {
+            out += json(value).dump(-1, ' ', false, json::error_handler_t::replace);
+            return;
+        }
+        static constexpr char kHex[] = "0123456789abcdef";
+        out += '"';
+        std::size_t plain = 0;  // start of the run not yet copied
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const auto c = static_cast<unsigned char>(value[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') continue;
+            out.append(value.data() + plain, i - plain);
+            plain = i + 1;
+            switch (c) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\b': out += "\\b"; break;
+                case '\t': out += "\\t"; break;
+                case '\n': out += "\\n"; break;
+                case '\f': out += "\\f"; break;
+                case '\r': out += "\\r"; break;
+                default:
+                    out += "\\u00";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 15];
+            }
+        }
+        out.append(value.data() + plain, value.size() - plain);
+        out += '"';
+    }
+
+private:
+    void name(const char* key) {
+        line_ += ",\"";
+        line_ += key;
+        line_ += "\":";
+    }
+    void string(std::string_view value) { append_string(line_, value); }
+
+    std::string line_;
+};
+
+std::string progress_line(const ev::Progress& e) {
+    return LineWriter("Progress")
+        .text("current_url", e.current_url)
+        .number("pages_done", e.pages_done)
+        .number("pending", e.pending)
+        .number("ok_count", e.ok_count)
+        .number("redirect_count", e.redirect_count)
+        .number("error_count", e.error_count)
+        .done();
+}
+
+std::string page_line(const crawler::CrawledPage& p) {
+    std::string hreflang = "[";
+    for (std::size_t i = 0; i < p.hreflang.size(); ++i) {
+        if (i) hreflang += ',';
+        hreflang += '[';
+        LineWriter::append_string(hreflang, p.hreflang[i].first);
+        hreflang += ',';
+        LineWriter::append_string(hreflang, p.hreflang[i].second);
+        hreflang += ']';
+    }
+    hreflang += ']';
+    std::string images = "[";
+    for (std::size_t i = 0; i < p.images.size(); ++i) {
+        if (i) images += ',';
+        images += R"({"src":)";
+        LineWriter::append_string(images, p.images[i].src);
+        images += R"(,"alt":)";
+        LineWriter::append_string(images, p.images[i].alt);
+        images += R"(,"has_dimensions":)";
+        images += p.images[i].has_dimensions ? "true}" : "false}";
+    }
+    images += ']';
+    return LineWriter("Page")
+        .text("url", p.url)
+        .text("title", p.title)
+        .text("meta_description", p.meta_description)
+        .text("og_title", p.og_title)
+        .text("og_description", p.og_description)
+        .text("og_image", p.og_image)
+        .text("twitter_card", p.twitter_card)
+        .texts("mixed_content", p.mixed_content)
+        .texts("schema_types", p.schema_types)
+        .texts("schema_errors", p.schema_errors)
+        .raw("hreflang", hreflang)
+        .texts("generic_anchors", p.generic_anchors)
+        .raw("images", images)
+        .optional("canonical", p.canonical)
+        .number("response_ms", p.response_ms)
+        .number("size", p.size)
+        .number("h1_count", p.h1_count)
+        .number("word_count", p.word_count)
+        .number("content_hash", p.content_hash)
+        .number("internal_links", p.internal_links)
+        .number("inlinks", p.inlinks)
+        .number("depth", p.depth)
+        .number("render_blocking_scripts", p.render_blocking_scripts)
+        .number("images_not_lazy", p.images_not_lazy)
+        .number("status", p.status)
+        .flag("heading_skip", p.heading_skip)
+        .flag("noindex", p.noindex)
+        .flag("has_viewport", p.has_viewport)
+        .flag("hsts", p.hsts)
+        .flag("x_content_type_options", p.x_content_type_options)
+        .done();
+}
+
 // The inlink map, sorted once so two runs over the same site print the same
 // line, and written straight out: an ordered JSON object searches its keys
 // on every insert, which is quadratic over a large site.
@@ -112,7 +238,7 @@ std::string inlink_counts_line(const ev::InlinkCounts& e) {
     for (const auto& [url, n] : sorted) {
         if (!first) line += ',';
         first = false;
-        line += json(url).dump(-1, ' ', false, json::error_handler_t::replace);
+        LineWriter::append_string(line, url);
         line += ':';
         line += std::to_string(n);
     }
@@ -140,6 +266,8 @@ static_assert(std::size(kEventNames) == std::variant_size_v<crawler::CrawlEvent>
 // {"event": name} followed by the record's fields.
 std::string event_line(const crawler::CrawlEvent& e) {
     if (const auto* counts = std::get_if<ev::InlinkCounts>(&e)) return inlink_counts_line(*counts);
+    if (const auto* progress = std::get_if<ev::Progress>(&e)) return progress_line(*progress);
+    if (const auto* page = std::get_if<ev::Page>(&e)) return page_line(page->page);
     json fields = std::visit([](const auto& v) { return event_fields(v); }, e);
     json line = json::object();
     line["event"] = kEventNames[e.index()];
@@ -151,20 +279,9 @@ std::string event_line(const crawler::CrawlEvent& e) {
 
 struct Options {
     std::string url;
-    std::uint64_t max_pages = 100;
-    std::uint64_t delay_ms = 0;
-    bool external = false;
-    crawler::UserAgentPreset user_agent = crawler::UserAgentPreset::ChromeDesktop;
-    std::string exclude = "?replytocom=, /wp-json/, ?s=";
+    tools::ScanOptions scan;
     std::optional<std::uint64_t> stop_after_pages;
 };
-
-std::optional<std::uint64_t> parse_count(std::string_view s) {
-    std::uint64_t v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-    return v;
-}
 
 [[noreturn]] void usage(const char* message) {
     std::fprintf(stderr,
@@ -180,36 +297,12 @@ Options parse_options(int argc, char** argv) {
     bool have_url = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        auto value = [&]() -> std::string_view {
-            if (i + 1 >= argc) usage("missing value after an option");
-            return argv[++i];
-        };
-        if (arg == "--max-pages") {
-            const std::string_view v = value();
-            if (v == "unlimited") {
-                o.max_pages = std::numeric_limits<std::uint64_t>::max();
-            } else if (auto n = parse_count(v)) {
-                o.max_pages = *n;
-            } else {
-                usage("--max-pages takes a number or \"unlimited\"");
-            }
-        } else if (arg == "--delay") {
-            auto n = parse_count(value());
-            if (!n) usage("--delay takes milliseconds");
-            o.delay_ms = *n;
-        } else if (arg == "--external") {
-            o.external = true;
-        } else if (arg == "--user-agent") {
-            auto n = parse_count(value());
-            if (!n || *n >= crawler::kUserAgentPresetCount) usage("--user-agent takes 0 to 3");
-            o.user_agent = static_cast<crawler::UserAgentPreset>(*n);
-        } else if (arg == "--exclude") {
-            o.exclude = std::string(value());
-        } else if (arg == "--stop-after-pages") {
-            auto n = parse_count(value());
+        if (tools::read_scan_option(o.scan, argc, argv, i, usage)) continue;
+        if (arg == "--stop-after-pages") {
+            const auto n = tools::parse_count(tools::option_value(argc, argv, i, usage));
             if (!n) usage("--stop-after-pages takes a number");
-            o.stop_after_pages = *n;
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            o.stop_after_pages = n;
+        } else if (tools::is_option(arg)) {
             usage("unknown option");
         } else if (!have_url) {
             o.url = std::string(arg);
@@ -220,19 +313,6 @@ Options parse_options(int argc, char** argv) {
     }
     if (!have_url) usage("no URL");
     return o;
-}
-
-std::vector<std::string> split_patterns(std::string_view text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t comma = text.find(',', start);
-        if (comma == std::string_view::npos) comma = text.size();
-        std::string piece = text::trim(text.substr(start, comma - start));
-        if (!piece.empty()) out.push_back(std::move(piece));
-        start = comma + 1;
-    }
-    return out;
 }
 
 // Takes the events from the channel at each repaint request, in order with
@@ -321,9 +401,9 @@ int main(int argc, char** argv) {
     const Options o = parse_options(argc, argv);
 
     crawler::CrawlConfig config;
-    config.exclude_patterns = split_patterns(o.exclude);
-    config.delay_ms = o.delay_ms;
-    config.user_agent = o.user_agent;
+    config.exclude_patterns = app::split_exclusions(o.scan.exclude);
+    config.delay_ms = o.scan.delay_ms;
+    config.user_agent = o.scan.user_agent;
 
     auto [sender, receiver] = crawler::make_event_channel();
     crawler::StopFlag stop = crawler::make_stop_flag();
@@ -332,7 +412,7 @@ int main(int argc, char** argv) {
     auto* printer = new Printer(std::move(receiver), stop, o.stop_after_pages);
     if (o.stop_after_pages && *o.stop_after_pages == 0) stop->store(true);
 
-    crawler::start_crawl_thread(crawler::CrawlJob{o.url, o.max_pages, o.external, std::move(config), stop,
+    crawler::start_crawl_thread(crawler::CrawlJob{o.url, o.scan.max_pages, o.scan.external, std::move(config), stop,
                                                   std::move(sender), [printer] { printer->repaint(); }});
     printer->run();
     std::fflush(stdout);

@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +35,7 @@
 #include "export/columns.h"
 #include "export/csv.h"
 #include "export/sitemap_csv.h"
+#include "scan_options.h"
 
 namespace {
 
@@ -111,19 +111,8 @@ const Output kOutputs[] = {
 struct Options {
     std::string url;
     std::string outdir;
-    std::uint64_t max_pages = app::kDefaultMaxPages;
-    std::uint64_t delay_ms = 0;
-    bool external = false;
-    crawler::UserAgentPreset user_agent = crawler::UserAgentPreset::ChromeDesktop;
-    std::string exclude = std::string(app::kDefaultExcludeText);
+    tools::ScanOptions scan;
 };
-
-std::optional<std::uint64_t> parse_count(std::string_view s) {
-    std::uint64_t v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-    return v;
-}
 
 [[noreturn]] void usage(const char* message) {
     std::fprintf(stderr,
@@ -139,28 +128,8 @@ Options parse_options(int argc, char** argv) {
     int positional = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        auto value = [&]() -> std::string_view {
-            if (i + 1 >= argc) usage("missing value after an option");
-            return argv[++i];
-        };
-        if (arg == "--max-pages") {
-            const std::string_view v = value();
-            if (v == "unlimited") o.max_pages = app::kUnlimitedPages;
-            else if (auto n = parse_count(v)) o.max_pages = *n;
-            else usage("--max-pages takes a number or \"unlimited\"");
-        } else if (arg == "--delay") {
-            const auto n = parse_count(value());
-            if (!n) usage("--delay takes milliseconds");
-            o.delay_ms = *n;
-        } else if (arg == "--external") {
-            o.external = true;
-        } else if (arg == "--user-agent") {
-            const auto n = parse_count(value());
-            if (!n || *n >= crawler::kUserAgentPresetCount) usage("--user-agent takes 0 to 3");
-            o.user_agent = static_cast<crawler::UserAgentPreset>(*n);
-        } else if (arg == "--exclude") {
-            o.exclude = std::string(value());
-        } else if (arg.size() > 1 && arg[0] == '-') {
+        if (tools::read_scan_option(o.scan, argc, argv, i, usage)) continue;
+        if (tools::is_option(arg)) {
             usage("unknown option");
         } else if (positional == 0) {
             o.url = std::string(arg);
@@ -279,11 +248,11 @@ int main(int argc, char** argv) {
 
     CrawlmereApp app = app::make_app_state({}, {});
     app.url_input = o.url;
-    app.max_pages = o.max_pages;
-    app.delay_ms = o.delay_ms;
-    app.check_external_links = o.external;
-    app.user_agent = o.user_agent;
-    app.exclude_text = o.exclude;
+    app.max_pages = o.scan.max_pages;
+    app.delay_ms = o.scan.delay_ms;
+    app.check_external_links = o.scan.external;
+    app.user_agent = o.scan.user_agent;
+    app.exclude_text = o.scan.exclude;
     run_scan(app);
 
     const bool written = write_outputs(app, o.outdir);

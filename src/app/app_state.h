@@ -16,6 +16,7 @@
 #include "app/glyph_collector.h"
 #include "app/save_dialog.h"
 #include "app/snapshots.h"
+#include "app/tab_cache.h"
 #include "audit/duplicate_index.h"
 #include "audit/rows.h"
 #include "audit/sitemap/sitemap_builder.h"
@@ -186,6 +187,10 @@ struct CrawlmereApp {
     std::optional<crawler::RobotsAudit> robots_audit;
     std::vector<std::string> live_sitemap_urls;
     std::vector<sitemap::SitemapCrossCheckItem> sitemap_findings;
+    // Moved by every change to the lists above (each event of the intake,
+    // scan start); the tabs' kept rows and counters hold for one value. Code
+    // that changes the lists anywhere else must move it too.
+    std::uint64_t results_version = 0;
     // Brought up to date by refresh_sitemap_xml; the frame update does that
     // before the Sitemap tab is drawn and the Finished step writes it whole.
     // Empty until the first page of a scan (or its end) arrives.
@@ -233,6 +238,8 @@ struct CrawlmereApp {
     std::string image_format_filter = "ALL";
     std::string image_search;
     SitemapView sitemap_view = SitemapView::Generated;
+    // What the result tabs computed at results_version (app/tab_cache.h).
+    TabCaches tab_caches;
 
     // One frame: intake and drawing (frame_update.cpp).
     void update(GuiContext& ctx);

@@ -39,14 +39,19 @@ void snapshot_picker(CrawlmereApp& a) {
     constexpr std::string_view kLead = "Compare Current Scan vs:";
     ImFont* font = bold_font(13.0f);
     const ImVec2 row = ImGui::GetCursorScreenPos();
-    const float combo_h = ImGui::GetFrameHeight();
+    const float combo_h = combo_height();
     const ImVec2 lead = text_size(font, kLead);
     ImGui::SetCursorScreenPos(ImVec2(row.x, row.y + std::floor((combo_h - lead.y) / 2)));
     text_line(kLead, font, kTextColour);
     ImGui::SetCursorScreenPos(ImVec2(row.x + lead.x + ImGui::GetStyle().ItemSpacing.x, row.y));
 
     ImGui::SetNextItemWidth(340);
-    if (ImGui::BeginCombo("##compare_snap_combo", nullptr, ImGuiComboFlags_CustomPreview)) {
+    bool open = false;
+    {
+        WidgetFrameScope frame;
+        open = begin_combo("##compare_snap_combo", nullptr, ImGuiComboFlags_CustomPreview);
+    }
+    if (open) {
         for (std::size_t i = 0; i < a.snapshots.size(); ++i) {
             ImGui::PushID(static_cast<int>(i));
             const bool selected = i == a.compare_index;
@@ -57,10 +62,10 @@ void snapshot_picker(CrawlmereApp& a) {
         }
         ImGui::EndCombo();
     }
-    if (ImGui::BeginComboPreview()) {
+    if (begin_combo_preview()) {
         const std::string_view current = drawable_line(a.snapshots[a.compare_index].label);
         ImGui::TextUnformatted(current.data(), current.data() + current.size());
-        ImGui::EndComboPreview();
+        end_combo_preview();
     }
 }
 

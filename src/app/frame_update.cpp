@@ -32,8 +32,8 @@ constexpr ImGuiWindowFlags kPanelFlags =
 
 // Anchored at the screen centre, neither moved, resized nor collapsed; the
 // height follows the content. No scroll bar: the toolkit rounds the fitted
-// height down while the title bar is 25.5 high, so a body that fits exactly
-// would otherwise get a scroll bar for half a pixel.
+// height down, so a body whose text ends on a half pixel would otherwise get
+// a scroll bar for half a pixel.
 constexpr ImGuiWindowFlags kWindowFlags = ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize |
                                           ImGuiWindowFlags_NoCollapse |
                                           ImGuiWindowFlags_NoSavedSettings |
@@ -41,14 +41,15 @@ constexpr ImGuiWindowFlags kWindowFlags = ImGuiWindowFlags_NoMove | ImGuiWindowF
                                           ImGuiWindowFlags_NoScrollbar;
 
 // Opens a fixed panel window; the caller draws its body and calls End.
-void begin_panel(const char* id, ImVec2 pos, ImVec2 size, Colour fill, ImVec2 margin) {
+void begin_panel(const char* id, ImVec2 pos, ImVec2 size, Colour fill, ImVec2 margin,
+                 ImGuiWindowFlags flags = kPanelFlags) {
     ImGui::SetNextWindowPos(pos);
     ImGui::SetNextWindowSize(size);
     ImGui::PushStyleColor(ImGuiCol_WindowBg, colour_vec(fill));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, margin);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
-    ImGui::Begin(id, nullptr, kPanelFlags);
+    ImGui::Begin(id, nullptr, flags);
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor();
 }
@@ -63,7 +64,7 @@ bool window_frame(const char* title, float width, bool escape, Body&& body) {
                             ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
     bool open = true;
-    if (ImGui::Begin(title, &open, kWindowFlags)) body();
+    if (begin_titled_window(title, &open, kWindowFlags)) body();
     ImGui::End();
     return open;
 }
@@ -98,8 +99,11 @@ void CrawlmereApp::update(GuiContext& ctx) {
     render_status_bar(status_message, total_bytes, shown_scan_time);
     ImGui::End();
 
+    // In a window too short for the whole column (the smallest window is),
+    // the wheel scrolls the sidebar, so the last entries stay reachable.
     begin_panel("##sidebar", ImVec2(0, 0), ImVec2(kSidebarWidth, body_h), kSidebarFill,
-                ImVec2(kSidebarMargin, kSidebarMargin));
+                ImVec2(kSidebarMargin, kSidebarMargin),
+                kPanelFlags & ~ImGuiWindowFlags_NoScrollWithMouse);
     render_sidebar();
     ImGui::End();
 

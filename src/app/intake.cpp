@@ -101,6 +101,9 @@ void apply_finished(CrawlmereApp& app, const ev::Finished& f) {
 }  // namespace
 
 void CrawlmereApp::apply_crawl_event(crawler::CrawlEvent&& event) {
+    // Any event may change the result lists; moving the version for all of
+    // them means no kind of event can leave a tab showing stale rows.
+    ++results_version;
     // The window bakes the glyphs of new characters before the next frame.
     collect_event_glyphs(glyphs, event);
     std::visit(
@@ -156,7 +159,9 @@ void CrawlmereApp::drain_crawl_events() {
         else if (finished) pages_added = false;
     }
     if (pages_added) {
+        // Sets the duplicate flags of earlier rows too.
         duplicate_index.add_rows(meta_rows, duplicate_index.size());
+        ++results_version;
         sitemap_builder.add_pages(pages, sitemap_builder.size());
         sitemap_xml_stale = true;
         // The text is written when something reads it; it stops being empty

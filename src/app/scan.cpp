@@ -13,6 +13,27 @@
 
 namespace app {
 
+namespace {
+
+// The largest page limit the settings offer; the headless tools take any
+// number, and lists of a larger limit grow as they fill.
+constexpr std::uint64_t kMaxReservedPages = 10'000;
+
+// Room for every page of a limited scan from the start. A list that grows
+// moves every record it holds within one frame, and the four per-page lists
+// all grow in the same frame: hundreds of milliseconds at thousands of
+// pages. Reserved room is not touched until records arrive.
+void reserve_for_limit(CrawlmereApp& app) {
+    if (app.max_pages > kMaxReservedPages) return;
+    const auto n = static_cast<std::size_t>(app.max_pages);
+    app.pages.reserve(n);
+    app.meta_rows.reserve(n);
+    app.onpage_rows.reserve(n);
+    app.speed_rows.reserve(n);
+}
+
+}  // namespace
+
 std::vector<std::string> split_exclusions(std::string_view text) {
     std::vector<std::string> out;
     std::size_t start = 0;
@@ -48,6 +69,8 @@ void CrawlmereApp::start_scan(GuiContext& ctx) {
     sitemap_builder.clear();
     sitemap_xml_stale = false;
     preview_url.reset();
+    ++results_version;
+    reserve_for_limit(*this);
 
     const auto start_url = crawler::normalize_start_url(url_input);
     scan_url = start_url ? start_url.value().str() : std::string();

@@ -19,7 +19,12 @@ void section_label(std::string_view text) { text_line(text, bold_font(13.5f), kT
 
 void user_agent_combo(CrawlmereApp& a) {
     ImGui::SetNextItemWidth(260);
-    if (!ImGui::BeginCombo("##user_agent_combo", crawler::label(a.user_agent).data())) return;
+    bool open = false;
+    {
+        WidgetFrameScope frame;
+        open = begin_combo("##user_agent_combo", crawler::label(a.user_agent).data());
+    }
+    if (!open) return;
     for (std::size_t i = 0; i < crawler::kUserAgentPresetCount; ++i) {
         const auto preset = static_cast<crawler::UserAgentPreset>(i);
         const bool selected = a.user_agent == preset;
@@ -51,16 +56,12 @@ void delay_pills(CrawlmereApp& a, bool locked) {
 }
 
 void exclusion_presets(CrawlmereApp& a) {
-    ImGui::PushFont(regular_font(kButtonTextSize));
-    const ImVec2 pad = ImGui::GetStyle().FramePadding;
-    FlowRow row(ImGui::GetFrameHeight());
+    FlowRow row(plain_button_size("X").y);
     for (const ExclusionPreset& preset : kExclusionPresets) {
-        const ImVec2 ts = ImGui::CalcTextSize(preset.label.data());
-        row.place(ImVec2(ts.x + 2 * pad.x, ts.y + 2 * pad.y));
-        if (ImGui::Button(preset.label.data())) apply_exclusion_preset(a, preset);
+        row.place(plain_button_size(preset.label));
+        if (plain_button(preset.label)) apply_exclusion_preset(a, preset);
     }
     row.finish();
-    ImGui::PopFont();
 }
 
 }  // namespace
@@ -81,10 +82,11 @@ void CrawlmereApp::render_crawl_settings_modal() {
 
     section_label("Exclude URL Patterns (comma-separated)");
     vertical_gap(4);
-    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kTextFieldPaddingX, kTextFieldPaddingY));
-    ImGui::SetNextItemWidth(-FLT_MIN);
-    ImGui::InputTextWithHint("##exclude_text", kExclusionHint.data(), &exclude_text);
-    ImGui::PopStyleVar();
+    {
+        WidgetFrameScope frame;
+        ImGui::SetNextItemWidth(-FLT_MIN);
+        ImGui::InputTextWithHint("##exclude_text", kExclusionHint.data(), &exclude_text);
+    }
     vertical_gap(6);
     exclusion_presets(*this);
 

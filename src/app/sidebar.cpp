@@ -51,9 +51,8 @@ void CrawlmereApp::render_sidebar() {
 
     for (const Tab tab : kAllTabs) {
         // A click shows at once: the entries below already draw the new choice.
-        if (sidebar_nav_button(active_tab == tab, tab, label(tab), sidebar_badge(*this, tab))) {
-            active_tab = tab;
-        }
+        const std::optional<std::uint64_t> badge = kept_sidebar_badge(*this, tab);
+        if (sidebar_nav_button(active_tab == tab, tab, label(tab), badge)) active_tab = tab;
     }
     vertical_gap(6);
     separator_line();
@@ -64,15 +63,17 @@ void CrawlmereApp::render_sidebar() {
 
     // The tagline sits 6 above the column's bottom edge, whatever the height;
     // in a window too short for the column it follows the entries instead of
-    // covering them, and the panel clips it.
+    // covering them, and the column scrolls to it.
     ImFont* f = bold_font(12.0f);
     const ImVec2 ts = text_size(f, kTagline);
     ImGuiWindow* w = ImGui::GetCurrentWindow();
     const float bottom = w->InnerRect.Max.y - w->WindowPadding.y;
-    const float y = std::max(bottom - 6 - ts.y, ImGui::GetCursorScreenPos().y);
+    const float y = std::floor(std::max(bottom - 6 - ts.y, ImGui::GetCursorScreenPos().y));
+    ImGui::SetCursorScreenPos(ImVec2(top.x, y));
+    ImGui::Dummy(ImVec2(width, ts.y + 6));
     ImGui::GetWindowDrawList()->AddText(
-        f, f->FontSize, ImVec2(std::floor(top.x + (width - ts.x) / 2), std::floor(y)),
-        colour_u32(0xFACC15), kTagline.data(), kTagline.data() + kTagline.size());
+        f, f->FontSize, ImVec2(std::floor(top.x + (width - ts.x) / 2), y), colour_u32(0xFACC15),
+        kTagline.data(), kTagline.data() + kTagline.size());
 }
 
 }  // namespace app

@@ -100,4 +100,16 @@ std::optional<std::uint64_t> sidebar_badge(const CrawlmereApp& app, Tab tab) {
     return std::nullopt;
 }
 
+std::optional<std::uint64_t> kept_sidebar_badge(CrawlmereApp& app, Tab tab) {
+    const auto kept = [&](Kept<std::uint64_t>& count, const auto& rows) {
+        return count.get(app.results_version, rows.size(), {}, [&] { return count_issues(rows); });
+    };
+    switch (tab) {
+        case Tab::TitleMeta: return kept(app.tab_caches.meta_issues, app.meta_rows);
+        case Tab::OnPage: return kept(app.tab_caches.onpage_issues, app.onpage_rows);
+        case Tab::SpeedUrls: return kept(app.tab_caches.speed_issues, app.speed_rows);
+        default: return sidebar_badge(app, tab);
+    }
+}
+
 }  // namespace app

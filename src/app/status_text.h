@@ -59,6 +59,10 @@ std::string page_limit_label(std::uint64_t max_pages);
 // Sitemap), over the whole lists with the rows' own issue predicates.
 std::optional<std::uint64_t> sidebar_badge(const CrawlmereApp& app, Tab tab);
 
+// sidebar_badge with the counts over every row kept between frames until the
+// results change (app/tab_cache.h): the sidebar is drawn in every frame.
+std::optional<std::uint64_t> kept_sidebar_badge(CrawlmereApp& app, Tab tab);
+
 // Title and meta rows with an issue, counted the way every caller counts them.
 std::uint64_t meta_issue_count(const CrawlmereApp& app);
 

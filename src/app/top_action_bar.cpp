@@ -107,7 +107,7 @@ float button_width(std::string_view text) {
 // texts: drawn verbatim, never used as identities.
 void recent_combo(CrawlmereApp& app) {
     ImGui::SetNextItemWidth(80);
-    if (!ImGui::BeginCombo("##recent_urls_combo", "Recent")) return;
+    if (!begin_combo("##recent_urls_combo", "Recent")) return;
     {
         const ColourScope list = list_colours();
         for (std::size_t i = 0; i < app.recent_urls.size(); ++i) {
@@ -130,7 +130,7 @@ void max_pages_combo(CrawlmereApp& app) {
     ImGui::SetNextItemWidth(108);
     ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, 340));
     const std::string shown = page_limit_label(app.max_pages);
-    if (!ImGui::BeginCombo("##max_pages_combo", shown.c_str())) return;
+    if (!begin_combo("##max_pages_combo", shown.c_str())) return;
     {
         const ColourScope list = list_colours();
         for (const PageLimitChoice& c : kPageLimitChoices) {
@@ -178,7 +178,7 @@ void CrawlmereApp::render_top_action_bar(GuiContext& ctx) {
     }
 
     if (!recent_urls.empty()) {
-        row.next(80, ImGui::GetFrameHeight());
+        row.next(80, combo_height());
         ImGui::BeginDisabled(is_scanning);
         recent_combo(*this);
         ImGui::EndDisabled();
@@ -191,7 +191,7 @@ void CrawlmereApp::render_top_action_bar(GuiContext& ctx) {
     row.next(pages_label_w + spacing + 108, pages_label->FontSize, 4);
     text_line("Max Pages:", pages_label, kLabelColour);
     row.advance();
-    row.next(108, ImGui::GetFrameHeight());
+    row.next(108, combo_height());
     ImGui::BeginDisabled(is_scanning);
     max_pages_combo(*this);
     ImGui::EndDisabled();

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/icons.h"
 #include "app/images.h"
@@ -133,6 +135,11 @@ void text_centred(std::string_view text, ImFont* font, Colour colour, float widt
                 unsigned int c = 0;
                 brk = s + std::max(1, ImTextCharFromUtf8(&c, s, nl));
             }
+            if (brk < nl) {
+                const std::string_view para(p, static_cast<std::size_t>(nl - p));
+                brk = p + break_before_symbol_word(para, static_cast<std::size_t>(s - p),
+                                                   static_cast<std::size_t>(brk - p));
+            }
             const char* e = brk;
             while (e > s && (e[-1] == ' ' || e[-1] == '\t')) --e;
             lines.push_back({s, e, font->CalcTextSizeA(size, FLT_MAX, 0.0f, s, e).x});
@@ -159,6 +166,15 @@ void text_centred(std::string_view text, ImFont* font, Colour colour, float widt
 void vertical_gap(float px) {
     const float x = ImGui::GetCursorScreenPos().x;
     ImGui::SetCursorScreenPos(ImVec2(x, ImGui::GetItemRectMax().y + px));
+}
+
+void hover_tooltip(std::string_view text) {
+    if (!ImGui::IsItemHovered()) return;
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(560.0f);
+    ImGui::TextUnformatted(text.data(), end_of(text));
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
 }
 
 namespace {
@@ -320,14 +336,46 @@ bool quick_action_tile(std::string_view label, std::string_view image) {
     return clickable_area(bb, widget_id(label));
 }
 
+namespace {
+
+// Text broken into lines at spaces, room wide from the cursor, as one item
+// no wider than room. A word wider than room runs on to clip_right, where it
+// is cut: a label never splits a word.
+void text_word_wrapped(std::string_view text, ImFont* font, Colour colour, float room,
+                       float clip_right) {
+    const std::vector<std::string_view> lines =
+        word_lines(text, room, [&](std::string_view s) { return text_size(font, s).x; });
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    float widest = 0;
+    for (std::string_view l : lines) widest = std::max(widest, text_size(font, l).x);
+    const float line_h = font->FontSize;
+    ImGui::Dummy(ImVec2(std::min(widest, room), line_h * static_cast<float>(lines.size())));
+    if (!ImGui::IsItemVisible()) return;
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    float y = origin.y;
+    for (std::string_view l : lines) {
+        const ImVec4 clip(origin.x, y, clip_right, y + line_h);
+        add_text(dl, font, ImVec2(origin.x, y), colour, l, &clip);
+        y += line_h;
+    }
+}
+
+}  // namespace
+
 void render_pastel_kpi_card(std::string_view title, std::string value, Colour fill, Colour border,
                             Colour accent, std::string_view icon) {
-    Frame frame({fill, 1.0f, border, 10.0f, 10, 10, 12, 12}, ImVec2(0, 68), true);
+    const FrameStyle style{fill, 1.0f, border, 10.0f, 10, 10, 12, 12};
+    Frame frame(style, ImVec2(0, 68), true);
+    const float right = frame.content_origin().x + frame.content_width();
     draw_image(icon, ImVec2(34, 34));
     ImGui::SameLine(0, 4);
     ImGui::BeginGroup();
-    // Six cards share a row: in a narrow column the labels take more lines.
-    text_wrapped(title, bold_font(13.5f), 0x334155);
+    // Six cards share a row: in a narrow column the title takes more lines,
+    // and a word too long for the column runs into the card's margin. The
+    // value wraps as any label, so a long count is never cut.
+    const float room = std::max(0.0f, right - ImGui::GetCursorScreenPos().x);
+    const float clip_right = right + style.margin_right - style.stroke_width;
+    text_word_wrapped(title, bold_font(13.5f), 0x334155, room, clip_right);
     text_wrapped(value, bold_font(23.0f), accent);
     ImGui::EndGroup();
     frame.end();
@@ -359,19 +407,64 @@ bool plain_button(std::string_view label) {
     return clicked;
 }
 
+ImVec2 plain_button_size(std::string_view label) {
+    const ImVec2 ts = text_size(regular_font(kButtonTextSize), label_display_text(label));
+    // The toolkit rounds a label's width up to a whole pixel.
+    return ImVec2(std::floor(ts.x + 0.95f) + 2 * kButtonPaddingX, ts.y + 2 * kButtonPaddingY);
+}
+
+float combo_height() { return regular_font(kButtonTextSize)->FontSize + 2 * kButtonPaddingY; }
+
+namespace {
+
+// Undoes a PushFont made while outer was the current window, after a Begin
+// has made another window current. PopFont would take the texture off the
+// new window's draw list (Begin pushed it there) instead of the outer
+// window's, and the new window's next text would assert.
+void pop_font_pushed_in(ImGuiWindow* outer) {
+    ImGuiContext& g = *GImGui;
+    if (g.CurrentWindow == outer) {
+        ImGui::PopFont();
+        return;
+    }
+    outer->DrawList->PopTextureID();
+    g.FontStack.pop_back();
+    ImGui::SetCurrentFont(g.FontStack.empty() ? ImGui::GetDefaultFont() : g.FontStack.back());
+}
+
+}  // namespace
+
 bool begin_combo(const char* id, const char* preview, ImGuiComboFlags flags) {
+    ImGuiWindow* outer = ImGui::GetCurrentWindowRead();
     ImGui::PushFont(regular_font(kButtonTextSize));
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kButtonPaddingX, kButtonPaddingY));
+    // An open list is a window of its own: it is current when this returns.
     const bool open = ImGui::BeginCombo(id, preview, flags);
     ImGui::PopStyleVar();
-    ImGui::PopFont();
+    pop_font_pushed_in(outer);
     return open;
 }
 
+bool begin_combo_preview() {
+    // The preview starts inside the box's padding.
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kButtonPaddingX, kButtonPaddingY));
+    const bool shown = ImGui::BeginComboPreview();
+    ImGui::PopStyleVar();
+    if (shown) ImGui::PushFont(regular_font(kButtonTextSize));
+    return shown;
+}
+
+void end_combo_preview() {
+    ImGui::PopFont();
+    ImGui::EndComboPreview();
+}
+
 bool begin_titled_window(const char* title, bool* open, ImGuiWindowFlags flags) {
+    ImGuiWindow* outer = ImGui::GetCurrentWindowRead();
+    // The title bar is laid out and drawn inside Begin, in the font current then.
     ImGui::PushFont(regular_font(kHeadingTextSize));
     const bool shown = ImGui::Begin(title, open, flags);
-    ImGui::PopFont();
+    pop_font_pushed_in(outer);
     return shown;
 }
 

@@ -111,6 +111,9 @@ void text_centred(std::string_view text, ImFont* font, Colour colour, float widt
 ImVec2 text_size(ImFont* font, std::string_view text);
 // Puts the next item exactly px below the previous one.
 void vertical_gap(float px);
+// While the last item is hovered: a tooltip with text, wrapped at 560 so a
+// long URL stays on screen.
+void hover_tooltip(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // Shared widgets
@@ -135,11 +138,19 @@ ImVec2 search_pill_size(float width);
 // with the widget border at rest, the hovered and pressed borders drawn over
 // the toolkit's one border colour.
 bool plain_button(std::string_view label);
+ImVec2 plain_button_size(std::string_view label);
 
 // The theme's drop-down: its closed box framed like a plain button (button
 // text 13.0, padding 12 x 6); the list keeps the caller's font. Pair with
 // ImGui::EndCombo when it returns true, as ImGui::BeginCombo.
 bool begin_combo(const char* id, const char* preview, ImGuiComboFlags flags = 0);
+// The height of begin_combo's closed box.
+float combo_height();
+// With ImGuiComboFlags_CustomPreview: the closed box's own content in the
+// button text, as ImGui::BeginComboPreview; pair with end_combo_preview when
+// it returns true.
+bool begin_combo_preview();
+void end_combo_preview();
 
 // A floating window whose title bar shows the title in the heading text
 // (19.0) and the window border; the body starts in the body text. Always

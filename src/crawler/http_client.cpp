@@ -6,9 +6,12 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <exception>
 #include <future>
+#include <mutex>
 
 #include "common/text.h"
 
@@ -148,17 +151,56 @@ struct HttpClient::Impl {
     curl_slist* headers = nullptr;
     // The trusted roots, parsed once and shared by every TLS connection.
     // (Handing libcurl the PEM bundle as a blob instead costs a copy and a
-    // compare of the whole bundle on every transfer.)
-    X509_STORE* roots = nullptr;
+    // compare of the whole bundle on every transfer.) Parsed at the first
+    // TLS handshake: a crawl over plain HTTP never pays for it.
+    mutable std::once_flag roots_once;
+    mutable X509_STORE* roots = nullptr;
     // The extra test CA, also set as libcurl's CA blob: libcurl then keeps
     // connections verified against different root sets apart in the shared
     // pool (it does not compare the stores).
     curl_blob extra_ca{};
 
+    // Easy handles of ended transfers, reset and used again: a fresh one
+    // costs several allocations (a 16 KiB buffer among them) on the I/O
+    // thread at every request.
+    mutable std::mutex idle_mu;
+    mutable std::vector<CURL*> idle;
+
     ~Impl() {
+        for (CURL* easy : idle) curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
         X509_STORE_free(roots);
     }
+
+    CURL* take_easy() const {
+        CURL* easy = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(idle_mu);
+            if (idle.empty()) return curl_easy_init();
+            easy = idle.back();
+            idle.pop_back();
+        }
+        curl_easy_reset(easy);
+        return easy;
+    }
+
+    // Takes back a handle that is in no multi handle.
+    void give_back(CURL* easy) const {
+        constexpr std::size_t kMostIdle = 16;  // the fetches in flight and a few more
+        {
+            std::lock_guard<std::mutex> lock(idle_mu);
+            if (idle.size() < kMostIdle) {
+                try {
+                    idle.push_back(easy);
+                    return;
+                } catch (...) {
+                }
+            }
+        }
+        curl_easy_cleanup(easy);
+    }
+
+    X509_STORE* trusted_roots() const;
 };
 
 namespace {
@@ -174,14 +216,15 @@ public:
           url_(std::move(url)),
           rule_(std::move(rule)),
           deliver_(std::move(deliver)) {
-        easy_ = curl_easy_init();
+        easy_ = client_->take_easy();
         if (easy_ && !configure()) {
             curl_easy_cleanup(easy_);
             easy_ = nullptr;
         }
     }
     ~HttpTransfer() override {
-        if (easy_) curl_easy_cleanup(easy_);
+        // The runtime has taken it out of its multi handle by now.
+        if (easy_) client_->give_back(easy_);
     }
 
     void* easy_handle() override { return easy_; }
@@ -232,7 +275,7 @@ private:
         set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
         set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
         set(CURLOPT_SSL_CTX_FUNCTION, &HttpTransfer::on_ssl_context);
-        set(CURLOPT_SSL_CTX_DATA, c.roots);
+        set(CURLOPT_SSL_CTX_DATA, const_cast<HttpClient::Impl*>(&c));
         set(CURLOPT_HEADERFUNCTION, &HttpTransfer::on_header);
         set(CURLOPT_HEADERDATA, this);
         set(CURLOPT_WRITEFUNCTION, &HttpTransfer::on_body);
@@ -243,8 +286,8 @@ private:
 
     bool follows_redirects() const { return client_->options.max_redirects > 0; }
 
-    static CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* roots) {
-        auto* store = static_cast<X509_STORE*>(roots);
+    static CURLcode on_ssl_context(CURL*, void* ssl_ctx, void* client) {
+        X509_STORE* store = static_cast<const HttpClient::Impl*>(client)->trusted_roots();
         if (!store || X509_STORE_up_ref(store) != 1) return CURLE_SSL_CERTPROBLEM;
         SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(ssl_ctx), store);  // takes the reference
         return CURLE_OK;
@@ -261,6 +304,7 @@ private:
         }
         if (rule_.wanted && rule_.wanted(head_)) {
             body_ = BodyState::Read;
+            reserve_declared_length();
             return true;
         }
         body_ = BodyState::Skip;
@@ -271,6 +315,20 @@ private:
         }
         stopped_by_us_ = true;
         return false;
+    }
+
+    // Room for the body the head announces, so an ordinary page is not copied
+    // again as it grows. Only a hint: a compressed body grows past it, and a
+    // false length costs at most a few MiB held until the transfer ends.
+    void reserve_declared_length() {
+        const auto len = head_.header_text("content-length");
+        if (!len) return;
+        const std::string_view digits = strip_blanks(*len);
+        std::size_t n = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (ec != std::errc() || end != digits.data() + digits.size()) return;
+        constexpr std::size_t kMostReserved = std::size_t{4} << 20;
+        bytes_.reserve(std::min({n, rule_.max_bytes, kMostReserved}));
     }
 
     static size_t on_header(char* data, size_t size, size_t count, void* ud) {
@@ -434,6 +492,15 @@ X509_STORE* client_roots(std::string_view extra_pem) {
     return built_in;
 }
 
+}  // namespace
+
+X509_STORE* HttpClient::Impl::trusted_roots() const {
+    std::call_once(roots_once, [this] { roots = client_roots(options.extra_ca_pem); });
+    return roots;
+}
+
+namespace {
+
 HttpError refused_scheme() { return HttpError{HttpErrorKind::Other, "only http and https URLs are requested"}; }
 HttpError runtime_stopped() { return HttpError{HttpErrorKind::Other, "the crawl runtime has stopped"}; }
 
@@ -458,8 +525,6 @@ common::Result<HttpClient> HttpClient::build(const Runtime& runtime, HttpClientO
         if (!next) return common::fail("request headers could not be built");
         impl->headers = next;
     }
-    impl->roots = client_roots(options.extra_ca_pem);
-    if (!impl->roots) return common::fail("the built-in root certificates could not be loaded");
     impl->options = std::move(options);
     if (!impl->options.extra_ca_pem.empty()) {
         impl->extra_ca.data = impl->options.extra_ca_pem.data();

@@ -113,7 +113,11 @@ public:
         result.get();
     }
 
-    void wake() { curl_multi_wakeup(multi_); }
+    // Finished work for a wait on the I/O thread. One wake-up stands for all
+    // that come before the I/O thread looks again: the rest cost no call.
+    void wake() {
+        if (!wake_pending_.exchange(true, std::memory_order_acq_rel)) curl_multi_wakeup(multi_);
+    }
 
     // Drives the transfers until `done` holds or the time is up; returns
     // false once the runtime stops.
@@ -123,6 +127,8 @@ public:
             // A step first, even when `done` already holds: transfers just
             // started go out now rather than after the caller's next round.
             if (!step()) return false;
+            // Cleared before the look: what finishes after it wakes again.
+            wake_pending_.store(false, std::memory_order_release);
             if (done()) return true;
             int timeout_ms = kIdlePollMs;
             if (deadline) {
@@ -301,6 +307,7 @@ private:
     CURLM* multi_ = nullptr;
     std::thread io_thread_;
     std::atomic<std::thread::id> io_id_{};
+    std::atomic<bool> wake_pending_{false};
     // Transfers in the multi handle; touched by the I/O thread alone.
     std::unordered_map<std::uint64_t, Active> active_;
     std::unordered_map<CURL*, std::uint64_t> by_handle_;

@@ -55,6 +55,9 @@ class MarkerStarts {
 public:
     MarkerStarts() {
         for (unsigned c = 0; c < 256; ++c) folded_[c] = fold(static_cast<unsigned char>(c));
+        for (std::size_t m = 0; m < kMarkerCount; ++m) {
+            by_first_[static_cast<unsigned char>(kMarkers[m][0])] |= static_cast<std::uint16_t>(1u << m);
+        }
         for (std::string_view m : kMarkers) {
             for (unsigned char a : cases(m[0])) {
                 for (unsigned char b : cases(m[1])) {
@@ -69,6 +72,9 @@ public:
         const std::size_t k = key(a, b);
         return (bits_[k / 64] >> (k % 64)) & 1u;
     }
+
+    // The markers that begin with this byte, A-Z folded to lower case.
+    std::uint16_t starting_with(unsigned char a) const { return by_first_[folded_[a]]; }
 
     // The marker, compared with A-Z folded to lower case, starts at `at`.
     bool matches_at(std::string_view html, std::size_t at, std::string_view marker) const {
@@ -90,6 +96,7 @@ private:
 
     std::array<std::uint64_t, (1u << 16) / 64> bits_{};
     std::array<unsigned char, 256> folded_{};
+    std::array<std::uint16_t, 256> by_first_{};
 };
 
 const MarkerStarts& marker_starts() {
@@ -110,8 +117,10 @@ WpPageSignals detect_wp_signals_from_html(std::string_view html) {
     for (std::size_t i = 1; i < html.size(); ++i) {
         if (!starts.may_start(bytes[i - 1], bytes[i])) continue;
         const std::size_t at = i - 1;
-        for (std::size_t m = 0; m < kMarkerCount; ++m) {
-            if ((found & (1u << m)) != 0 || !starts.matches_at(html, at, kMarkers[m])) continue;
+        // Only the markers with this first byte that are still missing.
+        for (unsigned left = starts.starting_with(bytes[at]) & ~unsigned{found}; left != 0; left &= left - 1) {
+            const auto m = static_cast<std::size_t>(__builtin_ctz(left));
+            if (!starts.matches_at(html, at, kMarkers[m])) continue;
             found = static_cast<std::uint16_t>(found | (1u << m));
             if (m == kGenerator) generator_at = at;
         }

@@ -1,16 +1,15 @@
 // The Broken links tab: every broken link of the scan with its status and the
 // page it was found on.
 #include "app/app_state.h"
-#include "views/row_filter.h"
 #include "views/site_tabs.h"
 #include "views/tab_frame.h"
+#include "views/tab_rows.h"
 
 namespace app {
 
 void CrawlmereApp::render_broken_links_tab() {
     using namespace views;
-    const std::string query = make_query(broken_search);
-    const std::vector<std::size_t> shown = filter_broken_links(broken_links, broken_filter, query);
+    const std::span<const std::size_t> shown = shown_broken_links(*this);
 
     ResultTab tab;
     tab.heading.title = "404 & Broken Links";

@@ -1,17 +1,15 @@
 // The Images tab: images in a legacy format, without alt text or without
 // width and height, one row per image of a page.
 #include "app/app_state.h"
-#include "views/row_filter.h"
 #include "views/site_tabs.h"
 #include "views/tab_frame.h"
+#include "views/tab_rows.h"
 
 namespace app {
 
 void CrawlmereApp::render_images_tab() {
     using namespace views;
-    const std::string query = make_query(image_search);
-    const std::vector<std::size_t> shown =
-        filter_image_issues(image_issues, image_filter, image_format_filter, query);
+    const std::span<const std::size_t> shown = shown_image_issues(*this);
 
     ResultTab tab;
     tab.heading.title = "Images Audit (WebP, Alt Text & Width/Height CLS)";

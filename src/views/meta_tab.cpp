@@ -4,17 +4,16 @@
 #include "app/app_state.h"
 #include "export/columns.h"
 #include "views/page_tabs.h"
-#include "views/row_filter.h"
 #include "views/serp_preview.h"
 #include "views/tab_frame.h"
+#include "views/tab_rows.h"
 
 namespace app {
 
 void CrawlmereApp::render_meta_tab() {
     using namespace views;
-    const MetaCounts counts = count_meta_rows(meta_rows);
-    const std::string query = make_query(meta_search);
-    const std::vector<std::size_t> shown = filter_meta_rows(meta_rows, meta_filter, query);
+    const MetaCounts counts = meta_counts(*this);
+    const std::span<const std::size_t> shown = shown_meta_rows(*this);
 
     ResultTab tab;
     tab.heading.title = "Title & Meta Description Audit";
@@ -39,7 +38,7 @@ void CrawlmereApp::render_meta_tab() {
                          "Run a scan to audit page titles, meta descriptions, and duplicates."};
     tab.no_match_state = {"No Matching Pages",
                           "No pages match the selected filter or search query."};
-    tab.before_table = [this] { draw_preview_card(meta_rows, preview_url); };
+    tab.before_table = [this] { draw_preview_card(preview_row(*this), preview_url); };
 
     tab.table.id = "meta_table";
     tab.table.columns = {{"Page URL", 195, 125},    {"Title Status", 135, 100},

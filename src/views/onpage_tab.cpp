@@ -3,17 +3,15 @@
 // & Meta tab stands above its table too.
 #include "app/app_state.h"
 #include "views/page_tabs.h"
-#include "views/row_filter.h"
 #include "views/serp_preview.h"
 #include "views/tab_frame.h"
+#include "views/tab_rows.h"
 
 namespace app {
 
 void CrawlmereApp::render_onpage_tab() {
     using namespace views;
-    const std::string query = make_query(onpage_search);
-    const std::vector<std::size_t> shown =
-        filter_onpage_rows(onpage_rows, onpage_issues_only, query);
+    const std::span<const std::size_t> shown = shown_onpage_rows(*this);
 
     ResultTab tab;
     tab.heading.title = "On-Page & SEO Course Rules Audit";
@@ -34,7 +32,7 @@ void CrawlmereApp::render_onpage_tab() {
                          "Run a scan to audit H1 hierarchy, canonicals, Soft 404s, HTTPS/mixed "
                          "content, Schema.org, and generic anchors."};
     tab.no_match_state = {"No Matching Pages", "No pages match the selected filter."};
-    tab.before_table = [this] { draw_preview_card(meta_rows, preview_url); };
+    tab.before_table = [this] { draw_preview_card(preview_row(*this), preview_url); };
 
     tab.table.id = "onpage_table";
     tab.table.columns = {{"Page URL", 220, 130},      {"H1 / Hierarchy", 115, 90},

@@ -5,8 +5,9 @@
 // make_query (views/row_filter.h); row lists are positions in the source list.
 //
 // Every issue verdict comes from the rows' own predicates (has_issue,
-// og_incomplete), evaluated on the rows' current fields each time: flags
-// corrected after the crawl show at once in the counters and the filters.
+// og_incomplete), evaluated on the rows' current fields whenever the rows
+// change (views/tab_rows.h keeps the results in between): flags corrected
+// after the crawl show at once in the counters and the filters.
 
 #include <cstdint>
 #include <optional>
@@ -42,15 +43,9 @@ void show_cell(Cell& cell, const CellContent& content);
 // ---------------------------------------------------------------------------
 // Title & Meta
 
-// The six counters, each over the whole list.
-struct MetaCounts {
-    std::uint64_t missing = 0;
-    std::uint64_t too_short = 0;
-    std::uint64_t too_long = 0;
-    std::uint64_t duplicates = 0;
-    std::uint64_t missing_social = 0;
-    std::uint64_t healthy = 0;  // has_issue does not hold
-};
+// The six counters, each over the whole list (kept between frames with the
+// tab's rows, hence defined with the caches).
+using MetaCounts = app::MetaCounts;
 MetaCounts count_meta_rows(std::span<const audit::MetaAuditRow> rows);
 // "Missing: {}" red, "Too Short: {}" amber, "Too Long: {}" orange,
 // "Duplicates: {}" purple, "Missing Social/OG: {}" blue, "Healthy: {}" green.

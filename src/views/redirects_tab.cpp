@@ -1,16 +1,15 @@
 // The Redirects tab: every traced redirect with its chain, hops and loop flag.
 #include "app/app_state.h"
-#include "views/row_filter.h"
 #include "views/site_tabs.h"
 #include "views/tab_frame.h"
+#include "views/tab_rows.h"
 
 namespace app {
 
 void CrawlmereApp::render_redirects_tab() {
     using namespace views;
-    const std::string query = make_query(redirect_search);
-    const RedirectCounts counts = count_redirects(redirects);
-    const std::vector<std::size_t> shown = filter_redirects(redirects, redirect_filter, query);
+    const RedirectCounts counts = redirect_counts(*this);
+    const std::span<const std::size_t> shown = shown_redirects(*this);
 
     ResultTab tab;
     tab.heading.title = "Redirects, Chains & Loops (301 / 302)";

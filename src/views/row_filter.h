@@ -1,8 +1,9 @@
 #pragma once
 // The rows a result tab shows: its filter, then its search, over the source
-// list. The result is a list of indices into the source list, in source order,
-// rebuilt every frame: the table, the empty-state choice and both exports of
-// a frame read the same list, and nothing about it outlives the frame.
+// list. The result is a list of indices into the source list, in source order;
+// the tabs keep it between frames until the list, the filter or the query
+// changes (views/tab_rows.h), and the table, the empty-state choice and both
+// exports of a frame read the same list.
 //
 // A query is the search text trimmed of Unicode white space with its ASCII
 // letters lower-cased; every other byte stays as typed, so a non-ASCII

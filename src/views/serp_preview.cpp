@@ -16,32 +16,17 @@ using app::Colour;
 
 constexpr Colour kHeadingColour = 0x0F172A;
 constexpr Colour kCaptionColour = 0x64748B;
-constexpr float kTooltipWrapWidth = 560.0f;
-
-const char* end_of(std::string_view s) { return s.data() + s.size(); }
-
-void tooltip(std::string_view text) {
-    if (!ImGui::IsItemHovered()) return;
-    ImGui::BeginTooltip();
-    ImGui::PushTextWrapPos(kTooltipWrapWidth);
-    ImGui::TextUnformatted(text.data(), end_of(text));
-    ImGui::PopTextWrapPos();
-    ImGui::EndTooltip();
-}
-
 // The header: the card's name at the left, "Close Preview" at the right
 // edge, both centred in the row.
 void draw_header(std::optional<std::string>& preview_url, float width) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     ImFont* font = app::bold_font(14.0f);
     const ImVec2 text = app::text_size(font, "Google SERP & Social Share Card Preview");
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const ImVec2 button(ImGui::CalcTextSize("Close Preview").x + 2 * style.FramePadding.x,
-                        ImGui::GetFrameHeight());
+    const ImVec2 button = app::plain_button_size("Close Preview");
     const float row_h = std::max(text.y, button.y);
     ImGui::SetCursorScreenPos(
         ImVec2(origin.x + width - button.x, std::floor(origin.y + (row_h - button.y) / 2)));
-    if (ImGui::Button("Close Preview")) preview_url.reset();
+    if (app::plain_button("Close Preview")) preview_url.reset();
     ImGui::SetCursorScreenPos(ImVec2(origin.x, std::floor(origin.y + (row_h - text.y) / 2)));
     app::text_line("Google SERP & Social Share Card Preview", font, kHeadingColour);
     ImGui::SetCursorScreenPos(origin);
@@ -109,7 +94,7 @@ void draw_social_card(const SerpPreview& p, const audit::MetaAuditRow& row, floa
         app::Frame box({fill, 0.0f, 0, 6.0f, 10, 10, 6, 6}, ImVec2(width - 20, 0));
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width - 20);
         app::text_wrapped(p.image_label, app::bold_font(12.0f), p.has_image ? 0x2563EB : 0x991B1B);
-        if (p.has_image) tooltip(row.og_image);
+        if (p.has_image) app::hover_tooltip(row.og_image);
         ImGui::PopTextWrapPos();
         box.end();
     }
@@ -171,9 +156,7 @@ void render_serp_social_preview(std::optional<std::string>& preview_url,
     draw_social_card(p, row, panel_w);
 }
 
-void draw_preview_card(std::span<const audit::MetaAuditRow> meta_rows,
-                       std::optional<std::string>& preview_url) {
-    const audit::MetaAuditRow* row = find_preview_row(meta_rows, preview_url);
+void draw_preview_card(const audit::MetaAuditRow* row, std::optional<std::string>& preview_url) {
     if (row == nullptr) return;
     app::Frame card({0xFFFFFF, 1.0f, 0x2563EB, 10.0f, 14, 14, 14, 14}, ImVec2(0, 0), true);
     render_serp_social_preview(preview_url, *row, card.content_width());

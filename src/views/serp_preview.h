@@ -44,10 +44,9 @@ SerpPreview serp_preview(const audit::MetaAuditRow& row);
 void render_serp_social_preview(std::optional<std::string>& preview_url,
                                 const audit::MetaAuditRow& row, float width);
 
-// The preview as the two tabs place it above their tables: the outer card
-// (white, stroke #2563EB, radius 10, margin 14) and a gap of 8 after it; or
-// nothing when find_preview_row finds nothing.
-void draw_preview_card(std::span<const audit::MetaAuditRow> meta_rows,
-                       std::optional<std::string>& preview_url);
+// The preview of row (what find_preview_row found) as the two tabs place it
+// above their tables: the outer card (white, stroke #2563EB, radius 10,
+// margin 14) and a gap of 8 after it; or nothing when row is null.
+void draw_preview_card(const audit::MetaAuditRow* row, std::optional<std::string>& preview_url);
 
 }  // namespace views

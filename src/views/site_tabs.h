@@ -50,11 +50,7 @@ PdfReport broken_links_pdf(std::span<const crawler::BrokenLink> links,
 // Redirects
 
 // Over the whole list: chains have more than one hop, loops their flag set.
-struct RedirectCounts {
-    std::uint64_t all = 0;
-    std::uint64_t chains = 0;
-    std::uint64_t loops = 0;
-};
+using RedirectCounts = app::RedirectCounts;
 RedirectCounts count_redirects(std::span<const crawler::RedirectLink> redirects);
 
 bool redirect_filter_passes(const crawler::RedirectLink& redirect, app::RedirectFilter filter);

@@ -2,15 +2,14 @@
 // depth, viewport, security headers and two Core Web Vitals hints per page.
 #include "app/app_state.h"
 #include "views/page_tabs.h"
-#include "views/row_filter.h"
 #include "views/tab_frame.h"
+#include "views/tab_rows.h"
 
 namespace app {
 
 void CrawlmereApp::render_speed_urls_tab() {
     using namespace views;
-    const std::string query = make_query(speed_search);
-    const std::vector<std::size_t> shown = filter_speed_rows(speed_rows, speed_issues_only, query);
+    const std::span<const std::size_t> shown = shown_speed_rows(*this);
 
     ResultTab tab;
     tab.heading.title = "Speed, URL Hygiene, Orphan Pages & Security Headers";

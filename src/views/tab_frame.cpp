@@ -21,19 +21,7 @@ constexpr float kCardGap = 10.0f;
 constexpr float kTableCardMargin = 8.0f;
 // Below this the table card keeps its height and the panel scrolls instead.
 constexpr float kMinTableHeight = 120.0f;
-// Tooltips wrap here, so a long URL stays on screen.
-constexpr float kTooltipWrapWidth = 560.0f;
-
 const char* end_of(std::string_view s) { return s.data() + s.size(); }
-
-void tooltip(std::string_view text) {
-    if (!ImGui::IsItemHovered()) return;
-    ImGui::BeginTooltip();
-    ImGui::PushTextWrapPos(kTooltipWrapWidth);
-    ImGui::TextUnformatted(text.data(), end_of(text));
-    ImGui::PopTextWrapPos();
-    ImGui::EndTooltip();
-}
 
 // ---- heading card ----------------------------------------------------------
 
@@ -277,7 +265,7 @@ void Cell::label(std::string_view text) {
 
 void Cell::label_with_tooltip(std::string_view text, std::string_view tip) {
     label(text);
-    tooltip(tip);
+    app::hover_tooltip(tip);
 }
 
 void Cell::truncated(std::string_view text, std::size_t max) {
@@ -304,7 +292,7 @@ void Cell::pill_with_note(std::string_view text, PillColours colours, std::strin
     const float h = ImGui::GetItemRectSize().y;
     place(h, 0);
     ImGui::Dummy(ImVec2(ImGui::GetStyle().ItemSpacing.x, h));
-    tooltip(note);
+    app::hover_tooltip(note);
 }
 
 bool Cell::link(std::string_view text, std::string_view hint) {
@@ -319,7 +307,7 @@ bool Cell::link(std::string_view text, std::string_view hint) {
     ImGui::PopID();
     ImGui::GetWindowDrawList()->AddText(f, f->FontSize, at, app::colour_u32(app::kHyperlinkColour),
                                         text.data(), end_of(text));
-    tooltip(hint);
+    app::hover_tooltip(hint);
     return clicked;
 }
 

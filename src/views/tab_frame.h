@@ -1,6 +1,6 @@
 #pragma once
 // The result-tab frame: the one routine every result tab draws through. A
-// tab builds its shown rows first (views/row_filter.h), then states its
+// tab gets its shown rows first (views/tab_rows.h), then states its
 // values in a ResultTab and calls draw_result_tab, which draws, top to bottom:
 //
 //   heading card   title at the left, raised buttons from the right edge in

@@ -9,7 +9,7 @@
 
 namespace {
 
-using app_test::ExportScratch;
+using export_test::ScratchDir;
 using app_test::ScriptedDialog;
 namespace fsx = std::filesystem;
 
@@ -50,7 +50,7 @@ std::vector<Action> all_actions() {
     };
 }
 
-class ExportActions : public ExportScratch {
+class ExportActions : public ScratchDir {
 protected:
     app::CrawlmereApp scan_with(ScriptedDialog& dialog) {
         app::CrawlmereApp a = app_test::sample_scan();
@@ -74,7 +74,7 @@ TEST_F(ExportActions, ChosenPathIsWrittenAndReported) {
         EXPECT_EQ(a.status_message, action.success + target);
         EXPECT_GT(fsx::file_size(target), 0u);
     }
-    EXPECT_EQ(app_test::slurp_text(path("csv.csv")),
+    EXPECT_EQ(export_test::slurp(path("csv.csv")),
               "Status,Broken URL\nHTTP 404,https://shop.example/gone\n");
 }
 

@@ -1,41 +1,16 @@
 #pragma once
-// Shared by the export tests: a scratch folder per test, a save dialog that
-// answers what the test scripts and records what it was asked, a small scan
-// with known counts, and the command-line readers of the written files.
+// Shared by the export tests of the window's actions, on top of the writer
+// tests' helpers (scratch folder, whole-file reads, command lines): a save
+// dialog that answers what the test scripts and records what it was asked, a
+// small scan with known counts, and the text of a written PDF.
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/app_state.h"
+#include "export/export_test_util.h"
 
 namespace app_test {
-
-namespace fsx = std::filesystem;
-
-class ExportScratch : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fsx::temp_directory_path() / ("orvane_exports_" + std::to_string(::getpid()) + "_" +
-                                             info->test_suite_name() + "_" + info->name());
-        fsx::remove_all(dir_);
-        fsx::create_directories(dir_);
-    }
-    void TearDown() override { fsx::remove_all(dir_); }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    std::size_t file_count() const {
-        return static_cast<std::size_t>(
-            std::distance(fsx::directory_iterator(dir_), fsx::directory_iterator()));
-    }
-    fsx::path dir_;
-};
 
 // The save dialog of a test: every request is recorded, every answer is the
 // scripted one.
@@ -140,26 +115,9 @@ inline app::CrawlmereApp sample_scan() {
     return a;
 }
 
-inline std::string slurp_text(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs a command line built from the test's own fixed paths; returns stdout.
-inline std::string run_command(const std::string& command) {
-    std::string out;
-    FILE* f = ::popen(command.c_str(), "r");
-    if (f == nullptr) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    ::pclose(f);
-    return out;
-}
-
 // The text of a PDF as pdftotext reads it, runs of spaces made one.
 inline std::string pdf_text(const std::string& pdf) {
-    const std::string raw = run_command("pdftotext '" + pdf + "' - 2>&1");
+    const std::string raw = export_test::run("pdftotext '" + pdf + "' - 2>&1");
     std::string out;
     for (char c : raw)
         if (!(c == ' ' && !out.empty() && out.back() == ' ')) out.push_back(c);

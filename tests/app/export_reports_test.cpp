@@ -13,7 +13,7 @@
 
 namespace {
 
-using app_test::ExportScratch;
+using export_test::ScratchDir;
 using app_test::sample_scan;
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -36,14 +36,14 @@ struct Sheet {
     std::string freeze;
 };
 
-class Reports : public ExportScratch {
+class Reports : public ScratchDir {
 protected:
     std::vector<Sheet> read_workbook(const std::string& book) {
         {
             std::ofstream(path("reader.py")) << kReader;
         }
         const std::string out =
-            app_test::run_command("/usr/bin/python3 '" + path("reader.py") + "' '" + book + "' 2>&1");
+            export_test::run("/usr/bin/python3 '" + path("reader.py") + "' '" + book + "' 2>&1");
         const auto json = nlohmann::json::parse(out, nullptr, false);
         EXPECT_TRUE(json.is_array()) << out;
         std::vector<Sheet> sheets;
@@ -200,7 +200,7 @@ TEST_F(Reports, ExecutiveReportOfASampleScan) {
     // As the reader of the file sees it (wrapped lines joined): the title,
     // the trimmed website line, the summary and the sections.
     ASSERT_TRUE(app::write_executive_report(a, path("exec.pdf")).ok());
-    const std::string text = flat(app_test::run_command("pdftotext '" + path("exec.pdf") + "' -"));
+    const std::string text = flat(export_test::run("pdftotext '" + path("exec.pdf") + "' -"));
     std::vector<std::string> wanted = {
         "Orvane Crawlmere \xE2\x80\x94 Executive SEO Audit Report Website: https://shop.example/ "
         "Target Website: https://shop.example/ Overall"};
@@ -273,7 +273,7 @@ TEST_F(Reports, ExecutiveNoneLinesWhenAListYieldsNothing) {
 // A decimal-comma process locale must not reach the report's numbers.
 TEST_F(Reports, ExecutiveNumbersIgnoreTheProcessLocale) {
     const std::string locales = path("locales");
-    app_test::run_command("mkdir -p '" + locales + "' && localedef -i de_DE -f UTF-8 '" + locales +
+    export_test::run("mkdir -p '" + locales + "' && localedef -i de_DE -f UTF-8 '" + locales +
                           "/de_DE.UTF-8' >/dev/null 2>&1");
     ::setenv("LOCPATH", locales.c_str(), 1);
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr)

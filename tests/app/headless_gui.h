@@ -7,26 +7,14 @@
 
 #include <functional>
 
-#include "app/fonts.h"
-#include "app/theme.h"
+#include "headless_context.h"
 
 namespace app_test {
 
 class HeadlessGui : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        ctx_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        app::apply_io_settings(io);
-        // Keyboard navigation needs a key map: key i is KeysDown[i].
-        for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
-        io.DisplaySize = ImVec2(1000, 700);
-        io.DeltaTime = 1.0f / 60.0f;
-        app::load_fonts(io);
-        unsigned char* px = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-        app::apply_style(ImGui::GetStyle());
+        ctx_ = create_headless_context(ImVec2(1000, 700));
     }
     static void TearDownTestSuite() {
         ImGui::DestroyContext(ctx_);

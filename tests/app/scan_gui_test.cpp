@@ -6,61 +6,31 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/fonts.h"
-#include "app/theme.h"
 #include "audit/sitemap/sitemap.h"
-#include "scan_fixture.h"
+#include "scan_gui_fixture.h"
 
 namespace {
 
 namespace ev = crawler::event;
 
-// Key indices for the toolkit's key map (the window takes GLFW's).
+// Key indices for the toolkit's key map, as the window maps them (GLFW's).
 constexpr int kKeyEnter = 257;
 constexpr int kKeyEscape = 256;
 
-class ScanGui : public app_test::ScanFixture {
+class ScanGui : public app_test::ScanGuiFixture {
 protected:
     static void SetUpTestSuite() {
-        ctx_ = ImGui::CreateContext();
+        ScanGuiFixture::SetUpTestSuite();
         ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DeltaTime = 1.0f / 60.0f;
         io.KeyMap[ImGuiKey_Enter] = kKeyEnter;
         io.KeyMap[ImGuiKey_Escape] = kKeyEscape;
-        app::load_fonts(io);
-        unsigned char* px = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-        app::apply_style(ImGui::GetStyle());
     }
-    static void TearDownTestSuite() { ImGui::DestroyContext(ctx_); }
 
     void SetUp() override {
-        ScanFixture::SetUp();
+        ScanGuiFixture::SetUp();
         ImGui::GetIO().DisplaySize = ImVec2(1920, 1080);
         mouse(ImVec2(-100, -100), false);
         frame_gui();
-        frame_gui();
-    }
-
-    static void mouse(ImVec2 pos, bool down) {
-        ImGui::GetIO().MousePos = pos;
-        ImGui::GetIO().MouseDown[0] = down;
-    }
-
-    void frame_gui() {
-        ImGui::NewFrame();
-        app.update(ctx);
-        ImGui::Render();
-    }
-
-    void click(ImVec2 at) {
-        mouse(at, false);
-        frame_gui();
-        mouse(at, true);
-        frame_gui();
-        mouse(at, false);
         frame_gui();
     }
 
@@ -104,8 +74,6 @@ protected:
         }
         return std::nullopt;
     }
-
-    static inline ImGuiContext* ctx_ = nullptr;
 };
 
 TEST_F(ScanGui, EnterInTheUrlFieldStartsAScan) {
@@ -214,6 +182,19 @@ TEST_F(ScanGui, SidebarClickShowsTheTabInTheSameFrame) {
     EXPECT_EQ(app.sitemap_xml, sitemap::generate_sitemap_xml(app.pages));
 }
 
+TEST_F(ScanGui, TheWheelBringsTheLastSidebarEntryIntoTheSmallestWindow) {
+    ImGui::GetIO().DisplaySize = ImVec2(1020, 640);
+    frame_gui();
+    EXPECT_FALSE(find("##sidebar", "About"));  // below the panel's edge
+    mouse(ImVec2(120, 300), false);
+    ImGui::GetIO().MouseWheel = -5;
+    frame_gui();
+    const auto about = find("##sidebar", "About");
+    ASSERT_TRUE(about);
+    click(*about);
+    EXPECT_EQ(app.utility_page, app::UtilityPage::About);
+}
+
 TEST_F(ScanGui, EscapeClosesEveryWindowAndTheCloseButtonItsOwn) {
     app.show_settings = true;
     frame_gui();
@@ -230,6 +211,28 @@ TEST_F(ScanGui, EscapeClosesEveryWindowAndTheCloseButtonItsOwn) {
     EXPECT_FALSE(app.utility_page.has_value());
     EXPECT_FALSE(app.show_settings);
     EXPECT_FALSE(app.show_compare);
+}
+
+TEST_F(ScanGui, WindowsDrawEveryCommandWithTheFontTexture) {
+    // Each window's draw list keeps the font texture after its title.
+    app.utility_page = app::UtilityPage::Documentation;
+    app.show_settings = true;
+    app.show_compare = true;
+    frame_gui();
+    frame_gui();
+    for (const char* name : {"###utility_window", "Crawl Settings & Exclusions",
+                             "Saved Audits & Before-vs-After Comparison"}) {
+        SCOPED_TRACE(name);
+        const ImGuiWindow* w = ImGui::FindWindowByName(name);
+        ASSERT_NE(w, nullptr);
+        int commands = 0;
+        for (const ImDrawCmd& cmd : w->DrawList->CmdBuffer) {
+            if (cmd.ElemCount == 0) continue;
+            ++commands;
+            EXPECT_EQ(cmd.TextureId, app_test::kFontTexture);
+        }
+        EXPECT_GT(commands, 0);
+    }
 }
 
 TEST_F(ScanGui, AnyTextInTheStatusLineAndProgressBarDrawsInOneFrame) {

@@ -61,7 +61,7 @@ protected:
             ADD_FAILURE() << "no window; program output:\n" << slurp(dir_ / "app.log");
             return 0;
         }
-        const auto rc = run({"xdotool", "search", "--name", "Orvane Crawlmere"}, display_, dir_ / "search.txt");
+        const auto rc = run_on(display_, {"xdotool", "search", "--name", "Orvane Crawlmere"}, dir_ / "search.txt");
         if (!rc || *rc != 0) {
             ADD_FAILURE() << "xdotool found no window: " << slurp(dir_ / "search.txt");
             return 0;
@@ -80,7 +80,7 @@ protected:
 
     void xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), "xdotool");
-        const auto rc = run(args, display_, dir_ / "xdotool.txt");
+        const auto rc = run_on(display_, args, dir_ / "xdotool.txt");
         EXPECT_TRUE(rc && *rc == 0) << args[1] << ": " << slurp(dir_ / "xdotool.txt");
     }
     // A key held long enough for a frame to see it down: the toolkit reads
@@ -105,7 +105,7 @@ protected:
 
     std::optional<DecodedImage> screenshot(const std::string& name) {
         const fs::path shot = fs::path(ORVANE_BINARY_DIR) / name;
-        const auto rc = run({"import", "-window", "root", shot.string()}, display_, dir_ / "import.txt");
+        const auto rc = run_on(display_, {"import", "-window", "root", shot.string()}, dir_ / "import.txt");
         if (!rc || *rc != 0) return std::nullopt;
         const std::string png = slurp(shot);
         return app::decode_png(reinterpret_cast<const unsigned char*>(png.data()), png.size());

@@ -5,10 +5,8 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include "app/fonts.h"
 #include "app/settings_model.h"
-#include "app/theme.h"
-#include "scan_fixture.h"
+#include "scan_gui_fixture.h"
 
 namespace {
 
@@ -45,38 +43,11 @@ TEST_F(Settings, ChoicesTakeEffectAtTheNextScanStart) {
 }
 
 // The whole frame, with the window the frame update draws around the body.
-class SettingsWindow : public app_test::ScanFixture {
+class SettingsWindow : public app_test::ScanGuiFixture {
 protected:
-    static void SetUpTestSuite() {
-        ctx_ = ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DeltaTime = 1.0f / 60.0f;
-        io.DisplaySize = ImVec2(1020, 640);
-        app::load_fonts(io);
-        unsigned char* px = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-        app::apply_style(ImGui::GetStyle());
-    }
-    static void TearDownTestSuite() { ImGui::DestroyContext(ctx_); }
-
-    void frame_gui() {
-        ImGui::NewFrame();
-        app.update(ctx);
-        ImGui::Render();
-    }
-    void mouse(ImVec2 at, bool down) {
-        ImGui::GetIO().MousePos = at;
-        ImGui::GetIO().MouseDown[0] = down;
-    }
-    void click(ImVec2 at) {
-        mouse(at, false);
-        frame_gui();
-        mouse(at, true);
-        frame_gui();
-        mouse(at, false);
-        frame_gui();
+    void SetUp() override {
+        ScanGuiFixture::SetUp();
+        ImGui::GetIO().DisplaySize = ImVec2(1020, 640);
     }
 
     // Every item of the window that answers the pointer, with a point on it,
@@ -102,8 +73,6 @@ protected:
         mouse(ImVec2(-100, -100), false);
         return items;
     }
-
-    static inline ImGuiContext* ctx_ = nullptr;
 };
 
 TEST_F(SettingsWindow, DuringAScanOnlyDoneAndCloseAnswer) {

@@ -33,6 +33,54 @@ TEST(TruncateText, CountsCodePoints) {
     }
 }
 
+TEST(WordLines, BreakAtSpacesOnlyAndNeverSplitAWord) {
+    // One unit of width per byte.
+    auto width = [](std::string_view s) { return static_cast<float>(s.size()); };
+    using V = std::vector<std::string_view>;
+    struct Case {
+        const char* text;
+        float room;
+        V want;
+    };
+    const Case cases[] = {
+        {"404 & Broken", 6, V{"404 &", "Broken"}},
+        {"404 & Broken", 12, V{"404 & Broken"}},
+        {"Redirects", 6, V{"Redirects"}},            // too long, but whole
+        {"On-Page Issues", 3, V{"On-Page", "Issues"}},
+        {"  a  b  ", 3, V{"a", "b"}},                // spaces at a break are dropped
+        {"a  b", 4, V{"a  b"}},                      // inner spaces of a line stay
+        {"", 5, V{""}},
+        {"   ", 5, V{""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(app::word_lines(c.text, c.room, width), c.want);
+    }
+}
+
+TEST(BreakBeforeSymbolWord, ASymbolWordNeverStartsALine) {
+    struct Case {
+        const char* text;
+        std::size_t line_start, brk, want;
+    };
+    const Case cases[] = {
+        {"Speed, URLs & Security", 0, 12, 7},   // "Speed, URLs" | "& ..." becomes "Speed," | "URLs & ..."
+        {"Speed, URLs & Security", 0, 11, 7},   // the break at the space before "&"
+        {"Speed, URLs & Security", 7, 14, 14},  // next line starts with a word
+        {"URLs & Security", 0, 5, 5},           // one word on the line: nothing to carry
+        {"a b / c", 2, 4, 4},                   // the line holds only "b" after its start
+        {"a b -> c", 0, 4, 2},
+        {"Images (WebP, Alt, CLS)", 0, 7, 7},   // brackets with letters are a word
+        {"caf\xC3\xA9 \xE2\x80\x94 x", 0, 6, 6},  // non-ASCII is never a symbol word
+        {"a b &", 0, 4, 2},
+        {"a b", 0, 3, 3},                       // break at the end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " @" + std::to_string(c.brk));
+        EXPECT_EQ(app::break_before_symbol_word(c.text, c.line_start, c.brk), c.want);
+    }
+}
+
 TEST(Icons, EveryIconFitsItsBox) {
     std::vector<std::pair<std::string, app::Icon>> icons;
     for (int i = 0; i < 4; ++i) icons.emplace_back("top " + std::to_string(i), app::top_action_icon(i));
@@ -236,6 +284,25 @@ TEST_F(Widgets, KpiCardWrapsItsLabelsInsideANarrowColumn) {
     EXPECT_FLOAT_EQ(wide_h, 68 + 24);  // at least 68 inside its margins
     EXPECT_FLOAT_EQ(narrow_w, 118);    // the card stays in its column
     EXPECT_GT(narrow_h, wide_h);       // the title took more lines than fit in 68
+}
+
+TEST_F(Widgets, KpiCardTitleBreaksBetweenWordsOnly) {
+    // A column of six at the smallest window width: "Redirects" is wider
+    // than the room beside the icon, and stays one line.
+    auto height = [&](const char* title) {
+        float h = 0;
+        frame([&] {
+            ImGui::BeginChild("column", ImVec2(110, 300));
+            app::render_pastel_kpi_card(title, "1000000", 0xF5F3FF, 0xDDD6FE, 0x7C3AED,
+                                        "08_Metric_Redirects.png");
+            h = ImGui::GetItemRectSize().y;
+            ImGui::EndChild();
+        });
+        return h;
+    };
+    const float one_line = height("URLs");
+    EXPECT_FLOAT_EQ(height("Redirects"), one_line);
+    EXPECT_GT(height("404 & Broken"), one_line);
 }
 
 TEST_F(Widgets, SearchPillEditsTheCallersString) {

@@ -40,13 +40,13 @@ TEST_F(Window, OpensWithItsPanelsTitleAndIcon) {
     std::string props;
     // The window exists a moment before its properties are all set.
     for (const auto until = Clock::now() + 30s; Clock::now() < until;) {
-        ASSERT_EQ(run({"xprop", "-name", "Orvane Crawlmere", "WM_NAME", "WM_CLASS", "WM_NORMAL_HINTS"},
-                      display, dir_ / "xprop.txt"),
+        ASSERT_EQ(run_on(display, {"xprop", "-name", "Orvane Crawlmere", "WM_NAME", "WM_CLASS", "WM_NORMAL_HINTS"},
+                         dir_ / "xprop.txt"),
                   0);
         props = slurp(dir_ / "xprop.txt");
         // Only the icon's size: its pixels would fill pages.
-        ASSERT_EQ(run({"xprop", "-name", "Orvane Crawlmere", "-len", "8", "_NET_WM_ICON"}, display,
-                      dir_ / "xprop.txt"),
+        ASSERT_EQ(run_on(display, {"xprop", "-name", "Orvane Crawlmere", "-len", "8", "_NET_WM_ICON"},
+                         dir_ / "xprop.txt"),
                   0);
         props += slurp(dir_ / "xprop.txt");
         bool all = true;
@@ -80,7 +80,7 @@ TEST_F(Window, OpensWithItsPanelsTitleAndIcon) {
     const auto deadline = Clock::now() + 60s;
     bool all = false;
     while (!all && Clock::now() < deadline && app_.running()) {
-        ASSERT_EQ(run({"import", "-window", "root", shot.string()}, display, dir_ / "import.txt"), 0)
+        ASSERT_EQ(run_on(display, {"import", "-window", "root", shot.string()}, dir_ / "import.txt"), 0)
             << slurp(dir_ / "import.txt");
         const std::string png = slurp(shot);
         img = app::decode_png(reinterpret_cast<const unsigned char*>(png.data()), png.size());

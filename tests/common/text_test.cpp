@@ -48,6 +48,17 @@ TEST(Text, SanitizeReplacesInvalidSequences) {
     EXPECT_EQ(text::char_count(text::sanitize_utf8("\xC0\xAF")), 2u);
     EXPECT_TRUE(text::is_valid_utf8("\xEF\xBF\xBD"));
     EXPECT_FALSE(text::is_valid_utf8("\xF5\x80\x80\x80"));
+    // Long ASCII runs are skipped in blocks: a fault at any offset around a
+    // block, and a sequence split across two blocks, are still seen.
+    for (std::size_t at = 0; at < 20; ++at) {
+        std::string s(24, 'a');
+        s.replace(at, 3, "\xE2\x82\xAC");
+        EXPECT_TRUE(text::is_valid_utf8(s)) << at;
+        s[at + 2] = 'x';
+        EXPECT_FALSE(text::is_valid_utf8(s)) << at;
+        s.replace(at, 3, "a\xFF" "a");
+        EXPECT_FALSE(text::is_valid_utf8(s)) << at;
+    }
 }
 
 TEST(Text, AsciiCaseFoldingOnly) {

@@ -57,7 +57,8 @@ Strings keys(const json& object) {
 TEST(CrawlEventsToolTest, PrintsEveryEventAndRepaintAsJson) {
     testsupport::clear_proxy_environment();
     TestServer server;
-    server.on("/", Reply::html(link_page("Home <&>", {"/next", "/img.png"},
+    // Characters JSON escapes, and one it does not, survive the line.
+    server.on("/", Reply::html(link_page("Home <&> \"q\" \\ \x01 \xC3\xA9", {"/next", "/img.png"},
                                          "<link rel=\"alternate\" hreflang=\"de\" href=\"/de\">") +
                                "<img src=\"/a.png\" alt=\"A\">"));
     server.on("/next", Reply::html(link_page("Next", {})));
@@ -89,7 +90,7 @@ TEST(CrawlEventsToolTest, PrintsEveryEventAndRepaintAsJson) {
                        "content_hash", "internal_links", "inlinks", "depth", "render_blocking_scripts",
                        "images_not_lazy", "status", "heading_skip", "noindex", "has_viewport", "hsts",
                        "x_content_type_options"}));
-    EXPECT_EQ(page["title"], "Home <&>");
+    EXPECT_EQ(page["title"], "Home <&> \"q\" \\ \x01 \xC3\xA9");
     EXPECT_TRUE(page["canonical"].is_null());
     EXPECT_EQ(page["hreflang"], json::parse(R"([["de", ")" + server.url("/de") + R"("]])"));
     EXPECT_EQ(page["images"],

@@ -284,6 +284,44 @@ TEST(ExtractFingerprint, ComputedZeroBecomesOne) {
     EXPECT_EQ(u.word_count(), 2u);
 }
 
+// Fingerprints are compared across crawls, so their values are pinned: each
+// case is its text nodes, their word count and the value once 25 words "w"
+// follow (so the fingerprint is not hidden as too short).
+TEST(ExtractFingerprint, ValuesArePinned) {
+    std::string noise;  // every byte value, in a fixed pseudo-random order
+    unsigned seed = 7;
+    for (int i = 0; i < 4000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        noise.push_back(static_cast<char>(seed >> 16));
+    }
+    struct Case {
+        std::vector<std::string> nodes;
+        std::uint64_t words;
+        std::uint64_t value;
+    };
+    const Case cases[] = {
+        {{""}, 0, 16341709691322046178ull},
+        {{"Hello, World!"}, 2, 6077010831825478626ull},
+        {{"hello world"}, 2, 6077010831825478626ull},
+        {{"  \t\nMixed\rCASE\x0b words\x0c 123 a1B2  "}, 5, 14954812655823896536ull},
+        {{"split", "nodes"}, 2, 5497093369330248093ull},
+        {{"con", "tent"}, 2, 17550658232343907835ull},
+        {{"caf\xC3\xA9 na\xC3\xAFve \xE2\x80\x83 em\xE2\x80\x83space nbsp\xC2\xA0here"}, 6, 384965577593625653ull},
+        {{"bad \xFF\xFE utf8 \xC3 tail"}, 5, 10574678552795441936ull},
+        {{"\x01\x02 ctrl \x7f del ~!@#$%^&*()_+{}|:\"<>?`-=[]\\;',./"}, 5, 10754937958542877480ull},
+        {{"\xE3\x80\x80ideographic\xE3\x80\x80space \xE2\x80\xA8line\xE2\x80\xA9para \xC2\x85next"}, 5,
+         14022144878616850550ull},
+        {{noise}, 97, 11153348053696988360ull},
+    };
+    for (const Case& c : cases) {
+        ContentFingerprint fp;
+        for (const std::string& n : c.nodes) fp.add_text_node(n);
+        EXPECT_EQ(fp.word_count(), c.words) << c.nodes.front().substr(0, 40);
+        for (int i = 0; i < 25; ++i) fp.add_text_node("w");
+        EXPECT_EQ(fp.value(), c.value) << c.nodes.front().substr(0, 40);
+    }
+}
+
 TEST(ExtractFixture, RealisticArticleFieldByField) {
     const std::string html = read_file(std::string(ORVANE_TESTDATA_DIR) + "/pages/article.html");
     ASSERT_FALSE(html.empty());

@@ -71,7 +71,7 @@ protected:
     }
 
     static std::vector<std::vector<std::string>> read_csv(const std::string& p) {
-        const std::string out = app_test::run_command(
+        const std::string out = export_test::run(
             "python3 -c 'import csv,json,sys; print(json.dumps(list(csv.reader(open(sys.argv[1], "
             "newline=\"\", encoding=\"utf-8\")))))' '" + p + "' 2>&1");
         return nlohmann::json::parse(out).get<std::vector<std::vector<std::string>>>();

@@ -64,7 +64,7 @@ TEST_F(SiteTabExports, CsvHoldsTheShownRowsInOrder) {
               2);
     ASSERT_EQ(dialog.asked.size(), 1u);
     EXPECT_EQ(dialog.asked[0].proposed_name, "broken-links.csv");
-    EXPECT_EQ(app_test::slurp_text(path("links.csv")),
+    EXPECT_EQ(export_test::slurp(path("links.csv")),
               "Status,Broken URL,Found On (Source Page)\n"
               "HTTP 404,https://a.test/x,(Start URL)\n"
               "Ext HTTP 404,\"https://a.test/z,q\",https://a.test/\n");

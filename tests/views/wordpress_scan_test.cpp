@@ -144,7 +144,7 @@ TEST_F(WordPressScan, PillsChecksAndTheLiveAudit) {
         }
         want += line + "\n";
     }
-    EXPECT_EQ(app_test::slurp_text((dir_ / "wp.csv").string()), want);
+    EXPECT_EQ(export_test::slurp((dir_ / "wp.csv").string()), want);
 
     // The live audit: robots.txt as read, and one finding of each kind the
     // live sitemap carries.
@@ -180,7 +180,7 @@ TEST_F(WordPressScan, PillsChecksAndTheLiveAudit) {
         }
         live += line + "\n";
     }
-    EXPECT_EQ(app_test::slurp_text((dir_ / "live.csv").string()), live);
+    EXPECT_EQ(export_test::slurp((dir_ / "live.csv").string()), live);
     EXPECT_EQ(app.status_message, "Exported CSV to " + (dir_ / "live.csv").string());
 }
 

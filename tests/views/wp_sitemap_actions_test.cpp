@@ -90,7 +90,7 @@ TEST_F(WpSitemapActions, SaveWritesTheGeneratedTextByteForByte) {
     click("Save sitemap.xml");
     ASSERT_EQ(dialog.asked.size(), 1u);
     EXPECT_TRUE(app_test::same_request(dialog.asked[0], {"sitemap.xml", "XML Sitemap", "xml"}));
-    EXPECT_EQ(app_test::slurp_text(path("out.xml")), app.sitemap_xml);
+    EXPECT_EQ(export_test::slurp(path("out.xml")), app.sitemap_xml);
     EXPECT_NE(app.sitemap_xml.find("q=a&amp;b=%C3%A9"), std::string::npos);
     EXPECT_EQ(app.status_message, "Saved sitemap.xml to " + path("out.xml"));
 }
@@ -106,7 +106,7 @@ TEST_F(WpSitemapActions, SaveFailuresKeepTheOldFile) {
     click("Save sitemap.xml");
     EXPECT_EQ(app.status_message,
               "Failed saving sitemap.xml: " + common::os_error_text(ENOSPC));
-    EXPECT_EQ(app_test::slurp_text(target), "old sitemap");
+    EXPECT_EQ(export_test::slurp(target), "old sitemap");
     common::set_write_fault_hook(nullptr);
 
     dialog.choose(path("missing-folder/sitemap.xml"));
@@ -122,7 +122,7 @@ TEST_F(WpSitemapActions, SaveFailuresKeepTheOldFile) {
     dialog.cancel();
     click("Save sitemap.xml");
     EXPECT_EQ(app.status_message, "before");
-    EXPECT_EQ(app_test::slurp_text(target), "old sitemap");
+    EXPECT_EQ(export_test::slurp(target), "old sitemap");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
@@ -156,7 +156,7 @@ TEST_F(WpSitemapActions, ExportUrlsCsvHoldsTheHealthyPages) {
     click("Export URLs CSV");
     ASSERT_EQ(dialog.asked.size(), 1u);
     EXPECT_TRUE(app_test::same_request(dialog.asked[0], {"sitemap-urls.csv", "CSV File", "csv"}));
-    EXPECT_EQ(app_test::slurp_text(path("urls.csv")),
+    EXPECT_EQ(export_test::slurp(path("urls.csv")),
               "URL,HTTP Status,Title\n"
               "https://a.test/,200,\"Home, \"\"sweet\"\" home\"\n"
               "https://a.test/search?q=a&b=%C3%A9,200,Search\n");
@@ -175,7 +175,7 @@ TEST_F(WpSitemapActions, NoHealthyPage) {
     EXPECT_EQ(std::string(ImGui::GetClipboardText()), app.sitemap_xml);
     dialog.choose(path("empty-set.xml"));
     click("Save sitemap.xml");
-    EXPECT_EQ(app_test::slurp_text(path("empty-set.xml")), app.sitemap_xml);
+    EXPECT_EQ(export_test::slurp(path("empty-set.xml")), app.sitemap_xml);
 }
 
 TEST_F(WpSitemapActions, LiveCrossCheckCsvFromTheRobotsCard) {
@@ -199,7 +199,7 @@ TEST_F(WpSitemapActions, LiveCrossCheckCsvFromTheRobotsCard) {
     ASSERT_EQ(dialog.asked.size(), 1u);
     EXPECT_TRUE(
         app_test::same_request(dialog.asked[0], {"live-sitemap-crosscheck.csv", "CSV File", "csv"}));
-    EXPECT_EQ(app_test::slurp_text(path("live.csv")),
+    EXPECT_EQ(export_test::slurp(path("live.csv")),
               "Issue Type,URL,Details\n"
               "Broken in Live Sitemap," + long_url +
                   ",\"Listed in the live sitemap, but answers HTTP 404\"\n"
@@ -220,7 +220,7 @@ TEST_F(WpSitemapActions, WordPressExportsTakeTheWholeList) {
         {"XML-RPC", wordpress::WpCheckStatus::Critical, "Reachable, 405", "Block xmlrpc.php"}};
     dialog.choose(path("wp.csv"));
     click("Export CSV", tab);
-    EXPECT_EQ(app_test::slurp_text(path("wp.csv")),
+    EXPECT_EQ(export_test::slurp(path("wp.csv")),
               "Check,Status,Details,Recommendation\n"
               "SEO Plugin,OK,Yoast SEO,Keep it updated\n"
               "XML-RPC,Critical,\"Reachable, 405\",Block xmlrpc.php\n");
