@@ -65,6 +65,15 @@ TEST(HtmlParserBounds, DeepNestingStopsAtTheDepthLimit) {
     EXPECT_EQ(doc.text(doc.node(last).first_child, scratch), "after");
 }
 
+TEST(HtmlParserBounds, AnchorsClosedOutOfScopeKeepTheTreeWithinTwiceTheLimit) {
+    // Each <a> closes the previous one, which a scope boundary hides, while
+    // what opened inside it stays open: the tree grows deeper than the stack.
+    for (const std::string_view step : {"<a><svg><foreignObject>", "<a><math><mi>", "<a><svg><desc><b>"}) {
+        const Document doc = parse_document(repeat(step, 20000) + "x");
+        EXPECT_LE(tree_depth(doc), 2 * kMaxTreeDepth + 2) << step;
+    }
+}
+
 TEST(HtmlParserBounds, FormattingListKeepsTheLatestEntries) {
     std::string html = "<div>";
     for (int i = 1; i <= 10; ++i) html += "<b id=" + std::to_string(i) + ">";
@@ -128,6 +137,17 @@ TEST(HtmlParserInput, LineEndsAndInvalidUtf8AreRepairedAndOwned) {
     std::string scratch;
     EXPECT_EQ(doc.attribute(p, "title"), "a\nb");
     EXPECT_EQ(doc.text(doc.node(p).first_child, scratch), "one\ntwo\nthree \xEF\xBF\xBD");
+}
+
+TEST(HtmlParserInput, AViewWithoutDataParsesToTheBareDocument) {
+    // A default string_view has no data pointer at all: it must never reach
+    // the C library's memory functions, which require one even for zero bytes.
+    const Document doc = parse_document(std::string_view());
+    const NodeId body = body_of(doc);
+    ASSERT_NE(body, kNoNode);
+    EXPECT_EQ(doc.node(body).first_child, kNoNode);
+    const Document fragment = parse_fragment(std::string_view(), "body", Namespace::Html);
+    EXPECT_EQ(fragment.node(html_element(fragment)).first_child, kNoNode);
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 //   - kMaxTreeDepth: the stack of open elements holds at most that many
 //     elements, as the major engines bound the tree depth. An element that
 //     would open beyond it first closes the current node, so it becomes that
-//     node's sibling. No walk over the stack is then longer than the limit,
-//     and the tree is never deeper.
+//     node's sibling. No walk over the stack is then longer than the limit.
+//     The tree can be somewhat deeper: an <a> start tag closes an earlier
+//     <a> that is out of scope without closing what opened inside it, so
+//     closed elements stay between open ones; it stays within twice the
+//     limit.
 //   - kMaxActiveFormattingElements: the list of active formatting elements
 //     keeps at most that many entries after its last marker, dropping the
 //     earliest as the Noah's Ark clause does for three equal ones. Every run

@@ -31,7 +31,7 @@ char32_t numeric_reference_value(std::uint32_t code) {
 
 std::optional<std::string> preprocess_input(std::string_view input) {
     const char* p = input.data();
-    bool clean = std::memchr(p, '\r', input.size()) == nullptr;
+    bool clean = input.find('\r') == std::string_view::npos;
     // Valid UTF-8, checked eight ASCII bytes at a time.
     for (std::size_t i = 0; clean && i < input.size();) {
         if (i + 8 <= input.size()) {
