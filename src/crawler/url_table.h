@@ -2,11 +2,14 @@
 // The crawl's map from URL text to what it knows of that URL. Its keys come
 // with their hash (url_text_hash), worked out on the extraction workers, so
 // a look-up on the crawl loop hashes nothing: it walks a flat array of
-// (hash, entry) slots with linear probing and compares a key's text only
-// when the hashes agree. Entries stay in insertion order in a deque, so a
-// reference to a value stays valid while the table grows.
+// slots with linear probing, each slot holding the hash and where the key's
+// text lies, and compares a key's text only when the hashes agree. The
+// texts sit end to end in one buffer, so a compare costs one memory fetch
+// rather than two. Values stay in insertion order in a deque, so a
+// reference to one stays valid while the table grows.
 
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -17,55 +20,66 @@ namespace crawler {
 template <typename V>
 class UrlTable {
 public:
-    struct Entry {
-        std::string key;
-        V value;
-    };
-
     // The value of the key, or null.
     V* find(std::string_view key, std::uint64_t hash) {
         if (slots_.empty()) return nullptr;
         for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
             const Slot& s = slots_[i];
             if (s.entry == 0) return nullptr;
-            if (s.hash == hash && entries_[s.entry - 1].key == key) return &entries_[s.entry - 1].value;
+            if (s.hash == hash && holds(s, key)) return &values_[s.entry - 1];
         }
     }
 
     // The value of the key, a default one inserted when it is new.
     V& get(std::string_view key, std::uint64_t hash) {
-        if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+        if ((values_.size() + 1) * 2 > slots_.size()) grow();
         std::size_t i = hash & mask();
         for (;; i = (i + 1) & mask()) {
             const Slot& s = slots_[i];
             if (s.entry == 0) break;
-            if (s.hash == hash && entries_[s.entry - 1].key == key) return entries_[s.entry - 1].value;
+            if (s.hash == hash && holds(s, key)) return values_[s.entry - 1];
         }
-        entries_.push_back(Entry{std::string(key), V{}});
-        slots_[i] = Slot{hash, entries_.size()};
-        return entries_.back().value;
+        values_.emplace_back();
+        slots_[i] = Slot{hash, keys_.size(), key.size(), values_.size()};
+        keys_.append(key);
+        return values_.back();
     }
 
-    std::size_t size() const { return entries_.size(); }
+    std::size_t size() const { return values_.size(); }
 
-    // Every entry in insertion order; the caller may move the keys and
-    // values out, after which the table is only fit to be cleared.
-    std::deque<Entry>& entries() { return entries_; }
+    // Calls f(key, value) for every entry, in insertion order.
+    template <typename F>
+    void for_each(F&& f) {
+        std::vector<const Slot*> by_entry(values_.size());
+        for (const Slot& s : slots_) {
+            if (s.entry != 0) by_entry[s.entry - 1] = &s;
+        }
+        for (std::size_t e = 0; e < by_entry.size(); ++e) {
+            f(std::string_view(keys_.data() + by_entry[e]->key_at, by_entry[e]->key_size), values_[e]);
+        }
+    }
 
     void clear() {
-        entries_.clear();
         slots_.clear();
+        values_.clear();
+        keys_.clear();
     }
 
 private:
     struct Slot {
         std::uint64_t hash = 0;
-        std::size_t entry = 0;  // index into entries_ plus one; 0 is a free slot
+        std::size_t key_at = 0;  // the key's text in keys_
+        std::size_t key_size = 0;
+        std::size_t entry = 0;  // index into values_ plus one; 0 is a free slot
     };
 
     std::size_t mask() const { return slots_.size() - 1; }
 
-    // Doubles the slot array (at most half full after), placing every entry
+    bool holds(const Slot& s, std::string_view key) const {
+        return s.key_size == key.size() && std::memcmp(keys_.data() + s.key_at, key.data(), key.size()) == 0;
+    }
+
+    // Doubles the slot array (at most half full after), placing every slot
     // again by its stored hash.
     void grow() {
         std::vector<Slot> old = std::move(slots_);
@@ -79,7 +93,8 @@ private:
     }
 
     std::vector<Slot> slots_;  // size a power of two, or empty
-    std::deque<Entry> entries_;
+    std::deque<V> values_;
+    std::string keys_;  // every key's text, end to end
 };
 
 }  // namespace crawler

@@ -96,11 +96,17 @@ TEST(UrlTable, ValuesStayPutWhileTheTableGrows) {
     EXPECT_EQ(first, 42u);
     EXPECT_EQ(table.size(), 20001u);
     // Insertion order, each counted twice.
-    auto& entries = table.entries();
-    EXPECT_EQ(entries.front().key, "https://example.com/");
-    EXPECT_EQ(entries[1].key, "https://example.com/p0");
-    EXPECT_EQ(entries.back().key, "https://example.com/p19999");
-    for (std::size_t i = 1; i < entries.size(); ++i) ASSERT_EQ(entries[i].value, 2u) << entries[i].key;
+    std::vector<std::string> keys;
+    table.for_each([&keys](std::string_view key, std::uint64_t& value) {
+        keys.emplace_back(key);
+        if (keys.size() > 1) {
+            EXPECT_EQ(value, 2u) << key;
+        }
+    });
+    ASSERT_EQ(keys.size(), 20001u);
+    EXPECT_EQ(keys.front(), "https://example.com/");
+    EXPECT_EQ(keys[1], "https://example.com/p0");
+    EXPECT_EQ(keys.back(), "https://example.com/p19999");
 }
 
 }  // namespace
