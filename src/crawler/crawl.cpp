@@ -5,8 +5,8 @@
 #include <deque>
 #include <exception>
 #include <limits>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -188,6 +188,7 @@ private:
         // entry holds its inlink count and whether it was seen, where and at
         // which depth.
         PageExtract& ex = page.extract;
+        // (A fetch started without the rules leaves that to this thread.)
         if (!ex.links.empty()) page.links = summarize_page_links(std::move(ex.links), *link_rules_);
         std::uint64_t internal_links = 0;
         for (PageLink& link : page.links) {
