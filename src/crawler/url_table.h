@@ -40,7 +40,8 @@ public:
             if (s.hash == hash && holds(s, key)) return values_[s.entry - 1];
         }
         values_.emplace_back();
-        slots_[i] = Slot{hash, keys_.size(), key.size(), values_.size()};
+        slots_[i] = Slot{hash, keys_.size(), static_cast<std::uint32_t>(key.size()),
+                         static_cast<std::uint32_t>(values_.size())};
         keys_.append(key);
         return values_.back();
     }
@@ -69,8 +70,10 @@ private:
     struct Slot {
         std::uint64_t hash = 0;
         std::size_t key_at = 0;  // the key's text in keys_
-        std::size_t key_size = 0;
-        std::size_t entry = 0;  // index into values_ plus one; 0 is a free slot
+        // A URL text is far below 4 GiB, and so is the number of URLs one
+        // crawl can hold in memory.
+        std::uint32_t key_size = 0;
+        std::uint32_t entry = 0;  // index into values_ plus one; 0 is a free slot
     };
 
     std::size_t mask() const { return slots_.size() - 1; }
