@@ -244,10 +244,9 @@ private:
     std::unordered_map<std::string, std::uint64_t> take_inlink_counts() {
         std::unordered_map<std::string, std::uint64_t> counts;
         counts.reserve(urls_.size());
-        urls_.for_each([&counts](std::string_view key, const UrlState& st) {
+        urls_.drain([&counts](std::string_view key, const UrlState& st) {
             if (st.inlinks != 0) counts.emplace(key, st.inlinks);
         });
-        urls_.clear();
         return counts;
     }
 

@@ -26,7 +26,7 @@ public:
         for (std::size_t i = hash & mask();; i = (i + 1) & mask()) {
             const Slot& s = slots_[i];
             if (s.entry == 0) return nullptr;
-            if (s.hash == hash && holds(s, key)) return &values_[s.entry - 1];
+            if (s.hash == hash && holds(s, key)) return &values_[s.entry - 1].value;
         }
     }
 
@@ -37,33 +37,29 @@ public:
         for (;; i = (i + 1) & mask()) {
             const Slot& s = slots_[i];
             if (s.entry == 0) break;
-            if (s.hash == hash && holds(s, key)) return values_[s.entry - 1];
+            if (s.hash == hash && holds(s, key)) return values_[s.entry - 1].value;
         }
-        values_.emplace_back();
-        slots_[i] = Slot{hash, keys_.size(), static_cast<std::uint32_t>(key.size()),
-                         static_cast<std::uint32_t>(values_.size())};
+        const auto key_size = static_cast<std::uint32_t>(key.size());
+        values_.push_back(Entry{V{}, keys_.size(), key_size});
+        slots_[i] = Slot{hash, keys_.size(), key_size, static_cast<std::uint32_t>(values_.size())};
         keys_.append(key);
-        return values_.back();
+        return values_.back().value;
     }
 
     std::size_t size() const { return values_.size(); }
 
-    // Calls f(key, value) for every entry, in insertion order.
+    // Calls f(key, value) for every entry, in insertion order, and empties
+    // the table, releasing its memory as it goes: what f builds from the
+    // entries need not sit beside a whole copy of them.
     template <typename F>
-    void for_each(F&& f) {
-        std::vector<const Slot*> by_entry(values_.size());
-        for (const Slot& s : slots_) {
-            if (s.entry != 0) by_entry[s.entry - 1] = &s;
+    void drain(F&& f) {
+        std::vector<Slot>().swap(slots_);
+        while (!values_.empty()) {
+            Entry& e = values_.front();
+            f(std::string_view(keys_.data() + e.key_at, e.key_size), e.value);
+            values_.pop_front();
         }
-        for (std::size_t e = 0; e < by_entry.size(); ++e) {
-            f(std::string_view(keys_.data() + by_entry[e]->key_at, by_entry[e]->key_size), values_[e]);
-        }
-    }
-
-    void clear() {
-        slots_.clear();
-        values_.clear();
-        keys_.clear();
+        std::string().swap(keys_);
     }
 
 private:
@@ -74,6 +70,12 @@ private:
         // crawl can hold in memory.
         std::uint32_t key_size = 0;
         std::uint32_t entry = 0;  // index into values_ plus one; 0 is a free slot
+    };
+
+    struct Entry {
+        V value;
+        std::size_t key_at;  // as in its slot
+        std::uint32_t key_size;
     };
 
     std::size_t mask() const { return slots_.size() - 1; }
@@ -96,7 +98,7 @@ private:
     }
 
     std::vector<Slot> slots_;  // size a power of two, or empty
-    std::deque<V> values_;
+    std::deque<Entry> values_;
     std::string keys_;  // every key's text, end to end
 };
 

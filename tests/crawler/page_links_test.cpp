@@ -97,7 +97,7 @@ TEST(UrlTable, ValuesStayPutWhileTheTableGrows) {
     EXPECT_EQ(table.size(), 20001u);
     // Insertion order, each counted twice.
     std::vector<std::string> keys;
-    table.for_each([&keys](std::string_view key, std::uint64_t& value) {
+    table.drain([&keys](std::string_view key, std::uint64_t& value) {
         keys.emplace_back(key);
         if (keys.size() > 1) {
             EXPECT_EQ(value, 2u) << key;
@@ -107,6 +107,8 @@ TEST(UrlTable, ValuesStayPutWhileTheTableGrows) {
     EXPECT_EQ(keys.front(), "https://example.com/");
     EXPECT_EQ(keys[1], "https://example.com/p0");
     EXPECT_EQ(keys.back(), "https://example.com/p19999");
+    EXPECT_EQ(table.size(), 0u);
+    EXPECT_EQ(table.find("https://example.com/", crawler::url_text_hash("https://example.com/")), nullptr);
 }
 
 }  // namespace
