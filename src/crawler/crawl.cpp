@@ -5,6 +5,7 @@
 #include <deque>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,9 +15,11 @@
 #include "crawler/external.h"
 #include "crawler/fetch.h"
 #include "crawler/http_client.h"
+#include "crawler/page_links.h"
 #include "crawler/robots.h"
 #include "crawler/sitemaps.h"
 #include "crawler/url_helpers.h"
+#include "crawler/url_table.h"
 
 namespace crawler {
 
@@ -32,6 +35,7 @@ public:
           job_(job),
           base_(std::move(base)),
           page_client_(std::move(page_client)),
+          link_rules_(std::make_shared<const LinkRules>(LinkRules{base_, job.config.exclude_patterns})),
           fetches_(runtime) {}
 
     // Everything after the clients are built.
@@ -43,7 +47,7 @@ public:
         send(event::LiveSitemapUrls{std::move(live)});
         repaint();
 
-        UrlState& start = urls_[base_.str()];
+        UrlState& start = url_state(base_.str());
         start.seen = true;
         start.found_on = std::string(kStartFoundOn);
         start.depth = 0;
@@ -77,7 +81,7 @@ private:
             if (queue_.empty() && fetches_.empty() && !seeded_ && pages_done_ < job_.max_pages) {
                 seeded_ = true;
                 seed_from_sitemaps(page_client_, base_, [this](Url url, const std::string& sitemap) {
-                    UrlState& st = urls_[url.str()];
+                    UrlState& st = url_state(url.str());
                     if (st.seen) return;
                     st.seen = true;
                     st.found_on = sitemap;
@@ -89,13 +93,12 @@ private:
                 Url url = std::move(queue_.front());
                 queue_.pop_front();
                 std::string key = url.str();
-                const auto found = urls_.find(key);
-                std::string found_on = found != urls_.end() && found->second.found_on
-                                           ? *found->second.found_on
-                                           : std::string(kUnknownFoundOn);
+                const UrlState* found = urls_.find(key, url_text_hash(key));
+                std::string found_on =
+                    found && found->found_on ? *found->found_on : std::string(kUnknownFoundOn);
                 send_progress(std::move(key));
                 if (job_.config.delay_ms != 0) runtime_.sleep_for(politeness_delay());
-                spawn_fetch(fetches_, std::move(url), std::move(found_on), page_client_);
+                spawn_fetch(fetches_, std::move(url), std::move(found_on), page_client_, link_rules_);
             }
 
             auto finished = fetches_.join_next();
@@ -120,7 +123,7 @@ private:
             ++ok_count_;
             const std::string final_text = other->final_url.str();
             send_redirect_if_due(other->url, final_text, other->found_on, other->redirect_chain);
-            if (same_site(base_, other->final_url)) urls_[final_text].seen = true;
+            if (same_site(base_, other->final_url)) url_state(final_text).seen = true;
         } else if (auto* failed_chain = std::get_if<outcome::RedirectFailure>(&outcome)) {
             ++redirect_count_;
             ++error_count_;
@@ -167,38 +170,42 @@ private:
         // One page, one Page event: a final URL reached a second time (two
         // redirects to it, or a redirect target that was also linked) is not
         // reported or walked again, and is never queued after it was seen.
-        UrlState& self = urls_[url];
+        UrlState& self = url_state(url);
         self.seen = true;
         if (self.reported) return;
         self.reported = true;
 
         std::uint64_t depth = 0;
-        if (auto it = urls_.find(page.url); it != urls_.end() && it->second.depth) {
-            depth = *it->second.depth;
+        if (const UrlState* requested = urls_.find(page.url, url_text_hash(page.url));
+            requested && requested->depth) {
+            depth = *requested->depth;
         } else if (self.depth) {
             depth = *self.depth;
         }
 
-        // Each link's key is hashed once: one entry holds its inlink count
-        // and whether it was seen, where and at which depth.
+        // The worker folded repeated links and classified each one: here
+        // each distinct link is one look-up of its precomputed hash, and one
+        // entry holds its inlink count and whether it was seen, where and at
+        // which depth.
         PageExtract& ex = page.extract;
+        // (A fetch started without the rules leaves that to this thread.)
+        if (!ex.links.empty()) page.links = summarize_page_links(std::move(ex.links), *link_rules_);
         std::uint64_t internal_links = 0;
-        for (Url& link : ex.links) {
-            const std::string& key = link.str();
-            if (same_site(base_, link)) {
-                UrlState& st = urls_.try_emplace(key).first->second;
-                ++st.inlinks;
-                ++internal_links;
-                if (!st.seen && !is_non_html_asset(link) &&
-                    !should_exclude_url(key, job_.config.exclude_patterns)) {
+        for (PageLink& link : page.links) {
+            const std::string& key = link.url.str();
+            if (link.same_site) {
+                UrlState& st = urls_.get(key, link.hash);
+                st.inlinks += link.count;
+                internal_links += link.count;
+                if (!st.seen && link.followable) {
                     st.seen = true;
                     st.found_on = url;
                     st.depth = depth + 1;
-                    queue_.push_back(std::move(link));
+                    queue_.push_back(std::move(link.url));
                 }
             } else if (job_.check_external_links && external_seen_.size() < kMaxExternalLinks &&
                        external_seen_.insert(key).second) {
-                external_.emplace_back(std::move(link), url);
+                external_.emplace_back(std::move(link.url), url);
             }
         }
         const std::uint64_t inlinks = self.inlinks;
@@ -236,10 +243,10 @@ private:
     // The same-site link targets with their counts; empties the URL map.
     std::unordered_map<std::string, std::uint64_t> take_inlink_counts() {
         std::unordered_map<std::string, std::uint64_t> counts;
-        while (!urls_.empty()) {
-            auto node = urls_.extract(urls_.begin());
-            if (node.mapped().inlinks != 0) counts.emplace(std::move(node.key()), node.mapped().inlinks);
-        }
+        counts.reserve(urls_.size());
+        urls_.drain([&counts](std::string_view key, const UrlState& st) {
+            if (st.inlinks != 0) counts.emplace(key, st.inlinks);
+        });
         return counts;
     }
 
@@ -251,6 +258,7 @@ private:
     const CrawlJob& job_;
     const Url base_;
     const HttpClient page_client_;
+    const std::shared_ptr<const LinkRules> link_rules_;
 
     // What the crawl knows of one same-site URL text.
     struct UrlState {
@@ -262,7 +270,9 @@ private:
     };
 
     std::deque<Url> queue_;
-    std::unordered_map<std::string, UrlState> urls_;
+    UrlState& url_state(const std::string& key) { return urls_.get(key, url_text_hash(key)); }
+
+    UrlTable<UrlState> urls_;
     std::unordered_set<std::string> external_seen_;
     std::vector<ExternalLink> external_;
     std::uint64_t pages_done_ = 0;

@@ -48,12 +48,14 @@ BodyRule page_body_rule() {
 // moves to a worker, for its decoding and extraction.
 class FetchTask : public std::enable_shared_from_this<FetchTask> {
 public:
-    FetchTask(const Url& url, std::string found_on, HttpClient client, Promise<FetchOutcome> promise)
+    FetchTask(const Url& url, std::string found_on, HttpClient client, Promise<FetchOutcome> promise,
+              std::shared_ptr<const LinkRules> rules)
         : requested_(url.str()),
           current_(clean_url(url)),
           found_on_(std::move(found_on)),
           client_(std::move(client)),
           promise_(std::move(promise)),
+          rules_(std::move(rules)),
           start_(Clock::now()) {
         visited_.insert(current_.str());
     }
@@ -125,7 +127,8 @@ private:
         outcome::HtmlPage html{requested_, current_, found_on_, extract_page_data(current_, page),
                                cache_header_of(resp), std::move(chain_), ms, page.size(), resp.status,
                                resp.has_header("strict-transport-security"),
-                               resp.has_header("x-content-type-options")};
+                               resp.has_header("x-content-type-options"), {}};
+        if (rules_) html.links = summarize_page_links(std::move(html.extract.links), *rules_);
         finish(std::move(html));
     }
 
@@ -160,6 +163,7 @@ private:
     const std::string found_on_;
     HttpClient client_;
     Promise<FetchOutcome> promise_;
+    const std::shared_ptr<const LinkRules> rules_;
     const Clock::time_point start_;
     std::unordered_set<std::string> visited_;
     std::vector<std::uint16_t> statuses_;
@@ -194,21 +198,23 @@ std::optional<std::string> cache_header_of(const HttpHead& head) {
     return std::nullopt;
 }
 
-void fetch_single(Url url, std::string found_on, HttpClient client, Promise<FetchOutcome> promise) {
+void fetch_single(Url url, std::string found_on, HttpClient client, Promise<FetchOutcome> promise,
+                  std::shared_ptr<const LinkRules> rules) {
     try {
-        auto task = std::make_shared<FetchTask>(url, found_on, std::move(client), promise);
+        auto task = std::make_shared<FetchTask>(url, found_on, std::move(client), promise, std::move(rules));
         task->request();
     } catch (...) {
         promise.set_value(outcome::Failure{url.str(), "Request Failed", std::move(found_on)});
     }
 }
 
-void spawn_fetch(JoinSet<FetchOutcome>& set, Url url, std::string found_on, HttpClient client) {
+void spawn_fetch(JoinSet<FetchOutcome>& set, Url url, std::string found_on, HttpClient client,
+                 std::shared_ptr<const LinkRules> rules) {
     // Starting a fetch is light (its first request is handed to the I/O
     // thread), so it starts right here rather than on a worker.
-    set.start([url = std::move(url), found_on = std::move(found_on),
-               client = std::move(client)](Promise<FetchOutcome> promise) {
-        fetch_single(url, found_on, client, std::move(promise));
+    set.start([url = std::move(url), found_on = std::move(found_on), client = std::move(client),
+               rules = std::move(rules)](Promise<FetchOutcome> promise) {
+        fetch_single(url, found_on, client, std::move(promise), rules);
     });
 }
 

@@ -5,12 +5,14 @@
 // Every failure is one of the outcome's variants.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "crawler/extract.h"
 #include "crawler/http_client.h"
+#include "crawler/page_links.h"
 #include "crawler/runtime.h"
 #include "crawler/url.h"
 
@@ -37,6 +39,9 @@ struct HtmlPage {
     std::uint16_t status = 0;
     bool hsts = false;
     bool x_content_type_options = false;
+    // With link rules: extract.links folded and classified here (and
+    // extract.links left empty); without: empty.
+    std::vector<PageLink> links;
 };
 
 // A final response below 300 whose content is not HTML.
@@ -78,12 +83,15 @@ inline constexpr std::size_t kMaxFetchRequests = 8;
 // Runs one fetch on the client's runtime as a task of a join set. The
 // outcome completes `promise` exactly once; an unexpected fault inside the
 // fetch becomes a Failure "Request Failed" for the URL, so the task never
-// ends without a result unless it is aborted.
-void fetch_single(Url url, std::string found_on, HttpClient client, Promise<FetchOutcome> promise);
+// ends without a result unless it is aborted. With `rules`, an HTML page's
+// links are summarised by them on the extracting worker (HtmlPage::links).
+void fetch_single(Url url, std::string found_on, HttpClient client, Promise<FetchOutcome> promise,
+                  std::shared_ptr<const LinkRules> rules = nullptr);
 
 // Starts fetch_single as a task of a join set, from the calling thread (no
 // worker is needed to start a request).
-void spawn_fetch(JoinSet<FetchOutcome>& set, Url url, std::string found_on, HttpClient client);
+void spawn_fetch(JoinSet<FetchOutcome>& set, Url url, std::string found_on, HttpClient client,
+                 std::shared_ptr<const LinkRules> rules = nullptr);
 
 // The content-type rule of a fetch: no Content-Type, or one that cannot be
 // read as text, is HTML; otherwise the value, ASCII-lower-cased, must contain
